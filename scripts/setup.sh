@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and tests need and fetches JUCE's
+# source (Debian 13 source package, never a Debian 13 binary) into third_party/.
+# Idempotent and quiet: does nothing when everything is present.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+PACKAGES=(
+  cmake g++ make pkg-config dpkg-dev git ca-certificates
+  libgtest-dev googletest
+  libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
+  libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+  libgl-dev libglu1-mesa-dev mesa-common-dev
+  zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
+  xvfb xauth x11-utils xdotool imagemagick
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+
+updated=0
+apt_update() {
+  if [ $updated = 0 ]; then
+    $SUDO apt-get update -qq >/dev/null
+    updated=1
+  fi
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  apt_update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+JUCE_DIR="$here/third_party/juce"
+if [ ! -f "$JUCE_DIR/CMakeLists.txt" ]; then
+  echo "setup: fetching JUCE source from Debian 13 (source only)"
+  src_list=/etc/apt/sources.list.d/trixie-src.sources
+  if [ ! -f "$src_list" ]; then
+    $SUDO tee "$src_list" >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: trixie
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    updated=0
+  fi
+  apt_update
+  tmp="$here/third_party/.juce-fetch"
+  rm -rf "$tmp"; mkdir -p "$tmp"
+  (cd "$tmp" && apt-get source -qq "juce/trixie" >/dev/null 2>&1 || apt-get source -qq juce >/dev/null)
+  d=$(find "$tmp" -maxdepth 1 -mindepth 1 -type d -name 'juce-*' | head -n1)
+  [ -n "$d" ] && [ -f "$d/CMakeLists.txt" ] || { echo "setup: JUCE source not found" >&2; exit 1; }
+  rm -rf "$JUCE_DIR"
+  mv "$d" "$JUCE_DIR"
+  rm -rf "$tmp"
+fi
