@@ -36,6 +36,36 @@ inline Stats summarise (std::vector<double> v)
     return { v.front(), v[v.size() / 2] };
 }
 
+// Per-chunk durations of repeated runs over the same signal.
+struct ChunkTimes
+{
+    std::vector<std::vector<double>> ns;
+    explicit ChunkTimes (int chunks) : ns ((size_t) chunks) {}
+    void add (int chunk, Clock::duration d)
+    {
+        ns[(size_t) chunk].push_back ((double) std::chrono::duration_cast<std::chrono::nanoseconds> (d).count());
+    }
+    void clear()
+    {
+        for (auto& c : ns)
+            c.clear();
+    }
+    // Sum over chunks of the best and of the median run, per frame.
+    Stats summarise (int frames) const
+    {
+        Stats total;
+        for (const auto& c : ns)
+        {
+            const auto s = halvo_bench::summarise (c);
+            total.best += s.best;
+            total.median += s.median;
+        }
+        total.best /= frames;
+        total.median /= frames;
+        return total;
+    }
+};
+
 inline std::string cpuModel()
 {
     std::ifstream in ("/proc/cpuinfo");

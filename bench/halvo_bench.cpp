@@ -4,8 +4,8 @@
 // ns/frame is wall time per sample frame (one sample of every channel);
 // "x RT" is how many times faster than real time that is (20833 ns/frame at
 // 48 kHz divided by ns/frame). Each figure is the best of several runs over
-// the same ~10 s of audio; the processor and the plain loop run alternately so
-// that both see the same machine load. "ratio" is processBlock / plain loop.
+// the same ~10 s of audio (timed in chunks, see measure()); the processor and
+// the plain loop run alternately so that both see the same machine load. "ratio" is processBlock / plain loop.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -25,6 +25,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int frames = 960 * 512; // 10.24 s, a whole number of blocks of 512 and of 64
 constexpr int runs = 41;
+constexpr int chunkFrames = 16384; // 32 blocks of 512, 256 of 64
 
 // Working copy of a signal, processed in place. Both channels share one
 // allocation, the second starting 80 bytes past a 4 KiB multiple, so that the
@@ -71,42 +72,53 @@ Result measure (const Signal& signal, int channels, int block)
     // The same default settings that the processor starts with.
     const float freq = 6500.0f, threshold = -30.0f, range = 10.0f;
 
-    auto runProcessor = [&]
+    // Each run times the signal in chunks; a figure sums, chunk by chunk, the
+    // best (or median) time over all runs, so that a run which the scheduler
+    // interrupts on this shared machine spoils only the chunk it hit.
+    auto runProcessor = [&] (ChunkTimes& times)
     {
         procWork.load (signal);
         proc.prepareToPlay (sampleRate, block);
-        const auto start = Clock::now();
-        for (int offset = 0; offset < frames; offset += block)
+        for (int offset = 0, chunk = 0; offset < frames; ++chunk)
         {
-            float* ptrs[2] = { procWork.at (0, offset), channels > 1 ? procWork.at (1, offset) : nullptr };
-            juce::AudioBuffer<float> buffer (ptrs, channels, block);
-            proc.processBlock (buffer, midi);
+            const auto start = Clock::now();
+            for (const int end = offset + chunkFrames; offset < end; offset += block)
+            {
+                float* ptrs[2] = { procWork.at (0, offset), channels > 1 ? procWork.at (1, offset) : nullptr };
+                juce::AudioBuffer<float> buffer (ptrs, channels, block);
+                proc.processBlock (buffer, midi);
+            }
+            times.add (chunk, Clock::now() - start);
         }
-        return nsPerFrame (Clock::now() - start, frames);
     };
-    auto runPlain = [&]
+    auto runPlain = [&] (ChunkTimes& times)
     {
         plainWork.load (signal);
         plain.prepare (sampleRate, channels);
-        const auto start = Clock::now();
-        for (int offset = 0; offset < frames; offset += block)
+        for (int offset = 0, chunk = 0; offset < frames; ++chunk)
         {
-            float* ptrs[2] = { plainWork.at (0, offset), channels > 1 ? plainWork.at (1, offset) : nullptr };
-            plain.processBlock (ptrs, channels, block, freq, threshold, range, false);
+            const auto start = Clock::now();
+            for (const int end = offset + chunkFrames; offset < end; offset += block)
+            {
+                float* ptrs[2] = { plainWork.at (0, offset), channels > 1 ? plainWork.at (1, offset) : nullptr };
+                plain.processBlock (ptrs, channels, block, freq, threshold, range, false);
+            }
+            times.add (chunk, Clock::now() - start);
         }
-        return nsPerFrame (Clock::now() - start, frames);
     };
 
-    runProcessor(); // warm-up
-    runPlain();
-    std::vector<double> p, f;
+    ChunkTimes p (frames / chunkFrames), f (frames / chunkFrames);
+    runProcessor (p); // warm-up, then cleared
+    runPlain (f);
+    p.clear();
+    f.clear();
     for (int r = 0; r < runs; ++r)
     {
-        p.push_back (runProcessor());
-        f.push_back (runPlain());
+        runProcessor (p);
+        runPlain (f);
     }
 
-    Result result { summarise (p), summarise (f) };
+    Result result { p.summarise (frames), f.summarise (frames) };
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < frames; ++i)
             if (std::memcmp (procWork.at (c, i), plainWork.at (c, i), sizeof (float)) != 0)
