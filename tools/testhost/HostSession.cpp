@@ -7,6 +7,11 @@ namespace halvo::host
 
 juce::File defaultBundle()
 {
+    // An installed or other build's bundle can be tested with the same binaries.
+    if (const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("HALVO_VST3_BUNDLE", {});
+        fromEnvironment.isNotEmpty())
+        return juce::File::getCurrentWorkingDirectory().getChildFile (fromEnvironment);
+
    #ifdef HALVO_VST3_BUNDLE_PATH
     return juce::File (HALVO_VST3_BUNDLE_PATH);
    #else

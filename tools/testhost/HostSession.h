@@ -10,7 +10,8 @@
 namespace halvo::host
 {
 
-// The bundle this build produced (set by the build system).
+// The bundle this build produced (set by the build system), unless the
+// environment variable HALVO_VST3_BUNDLE names another one.
 juce::File defaultBundle();
 
 // Loads the VST3 bundle at `bundle` through JUCE's VST3 hosting, exactly as a
