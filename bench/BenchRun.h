@@ -38,6 +38,11 @@ struct Work
 
 struct Subject
 {
+    // The settings that the subject's processBlock uses; the plain loop gets
+    // the same values (the parameters' raw values, which need not equal the
+    // nominal 6500 Hz, -30 dB and 10 dB to the last bit).
+    float freq = 6500.0f, threshold = -30.0f, range = 10.0f;
+
     std::function<void (int channels, int block)> prepare;
     std::function<void (float* const* channels, int numChannels, int numSamples)> processBlock;
     // Input, output and gain-reduction readouts after the last block; empty
@@ -59,7 +64,6 @@ inline Result measure (Subject& subject, const Signal& signal, int channels, int
 {
     PlainDeEsser plain;
     Work subjectWork (channels), plainWork (channels);
-    const float freq = 6500.0f, threshold = -30.0f, range = 10.0f; // the parameters' defaults
 
     auto runSubject = [&] (ChunkTimes& times)
     {
@@ -86,7 +90,7 @@ inline Result measure (Subject& subject, const Signal& signal, int channels, int
             for (const int end = offset + chunkFrames; offset < end; offset += block)
             {
                 float* ptrs[2] = { plainWork.at (0, offset), plainWork.at (1, offset) };
-                plain.processBlock (ptrs, channels, block, freq, threshold, range, false);
+                plain.processBlock (ptrs, channels, block, subject.freq, subject.threshold, subject.range, false);
             }
             times.add (chunk, Clock::now() - start);
         }

@@ -35,6 +35,9 @@ int main()
             layout.inputBuses.add (set);
             layout.outputBuses.add (set);
             proc->setBusesLayout (layout);
+            subject.freq = proc->parameters.getRawParameterValue ("freq")->load();
+            subject.threshold = proc->parameters.getRawParameterValue ("threshold")->load();
+            subject.range = proc->parameters.getRawParameterValue ("range")->load();
         }
         proc->setRateAndBufferSizeDetails (sampleRate, block);
         proc->prepareToPlay (sampleRate, block);

@@ -26,6 +26,14 @@ int main()
 
     juce::MidiBuffer midi;
     Subject subject; // no readouts: through VST3 a host sees only the audio
+
+    // The plug-in works with its parameters' raw values, which the framework
+    // derives from the normalised defaults; the plain loop gets the same.
+    const juce::NormalisableRange<float> freqRange (3000.0f, 12000.0f, 1.0f, 0.6f), dbRange (-60.0f, 0.0f, 0.1f),
+        rangeRange (0.0f, 18.0f, 0.1f);
+    subject.freq = freqRange.convertFrom0to1 (freqRange.convertTo0to1 (6500.0f));
+    subject.threshold = dbRange.convertFrom0to1 (dbRange.convertTo0to1 (-30.0f));
+    subject.range = rangeRange.convertFrom0to1 (rangeRange.convertTo0to1 (10.0f));
     subject.prepare = [&] (int channels, int block)
     {
         plugin->releaseResources();
