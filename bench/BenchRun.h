@@ -116,7 +116,12 @@ inline Result measure (Subject& subject, const Signal& signal, int channels, int
     {
         float readouts[3];
         subject.readouts (readouts);
-        const float plainReadouts[] = { plain.inputLevel, plain.outputLevel, plain.meterReadout };
+        // The last block's peaks, before (from the signal) and after processing.
+        const int last = frames - block;
+        float* before[2] = { const_cast<float*> (signal.channels[0].data()) + last, const_cast<float*> (signal.channels[1].data()) + last };
+        float* after[2] = { plainWork.at (0, last), plainWork.at (1, last) };
+        const float plainReadouts[] = { PlainDeEsser::peak (before, channels, block), PlainDeEsser::peak (after, channels, block),
+                                        plain.meterGainReductionDb };
         result.readoutsMatch = std::memcmp (readouts, plainReadouts, sizeof (readouts)) == 0;
     }
     return result;

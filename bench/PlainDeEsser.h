@@ -2,9 +2,13 @@
 
 // The floor of the benchmark: the de-esser's arithmetic written out in the
 // plainest way, one step after another, with no framework around it. Per block
-// it does what the processor's block does (input peak, detector design,
-// per-sample detector, envelope, 32-sample control tick with shelf redesign,
-// channel filters, output peak) so that the two can be timed side by side.
+// it does the processor's signal-path work (detector and listen design, then
+// per sample the detector, envelope, 32-sample control tick with shelf
+// redesign, and the channel filters) so that the two can be timed side by side.
+// The two peak readouts are left out: the processor takes them with the
+// framework's vectorised scan, and a plain scalar scan (a chain of maxss, about
+// 4 ns per stereo frame for both) would make the floor look slower than it is.
+// peak() gives the same readouts for checking.
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +39,6 @@ struct PlainDeEsser
     float attackCoeff = 0.0f, releaseCoeff = 0.0f;
     float freqHz = 6500.0f, thresholdDb = -30.0f, rangeDb = 10.0f;
     int controlCounter = 0;
-    float inputLevel = 0.0f, outputLevel = 0.0f, meterReadout = 0.0f;
 
     void prepare (double fs, int channels)
     {
@@ -64,8 +67,6 @@ struct PlainDeEsser
     {
         const unsigned int savedCsr = _mm_getcsr();
         _mm_setcsr (savedCsr | 0x8040); // flush-to-zero and denormals-are-zero
-
-        inputLevel = peak (ch, channels, n);
 
         // Detector and listen high-passes at 0.85 x freq, Q 0.707.
         freqHz = freq;
@@ -142,8 +143,6 @@ struct PlainDeEsser
             }
         }
 
-        outputLevel = peak (ch, channels, n);
-        meterReadout = meterGainReductionDb;
         _mm_setcsr (savedCsr);
     }
 };
