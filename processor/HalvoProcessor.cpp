@@ -1,4 +1,5 @@
 #include "processor/HalvoProcessor.h"
+#include "editor/HalvoEditor.h"
 #include "processor/FactoryPrograms.h"
 #include "processor/Parameters.h"
 #include "processor/StateData.h"
@@ -76,7 +77,7 @@ double HalvoProcessor::getTailLengthSeconds() const { return 0.0; }
 bool HalvoProcessor::acceptsMidi() const { return false; }
 bool HalvoProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* HalvoProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* HalvoProcessor::createEditor() { return new HalvoEditor (*this); }
 bool HalvoProcessor::hasEditor() const { return true; }
 
 int HalvoProcessor::getNumPrograms() { return static_cast<int> (getFactoryPrograms().size()); }
