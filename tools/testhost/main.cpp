@@ -1,6 +1,7 @@
 // halvo_testhost: loads the built VST3 bundle the way a host does and shows
 // what a host sees, renders WAV files through it, and round-trips its state.
 
+#include "EditorWindow.h"
 #include "HostSession.h"
 #include "RawModule.h"
 #include "SignalTools.h"
@@ -21,6 +22,9 @@ commands:
   state                     save the component state (with the framework's trailer),
                             restore it into a new instance and compare all parameters
   generate OUT.wav          write the sibilant test signal (voiced tone + 5-10 kHz bursts)
+  editor OUT.png            open the plug-in's editor in a window while the test signal plays
+                            on an audio thread, run for --seconds, save the window as a PNG
+                            (needs an X display: xvfb-run -a; captures with ImageMagick)
 
 options:
   --bundle PATH             the .vst3 bundle (default: the one this build produced)
@@ -33,7 +37,7 @@ options:
   --block N                 block size (default 512)
   --rate HZ                 sample rate (render: default the file's rate; generate: 48000)
   --above HZ                band edge for the level report (default: the "freq" setting)
-  --seconds S               generate: length (default 4)
+  --seconds S               generate: length; editor: time before the capture (default 4)
   --channels N              generate: 1 or 2 (default 2)
   --save FILE               state: also write the component state bytes to FILE
   --load FILE               state: restore FILE instead of a freshly saved state
@@ -476,6 +480,21 @@ int commandGenerate (const Options& o)
               << " dBFS\n";
     return 0;
 }
+int commandEditor (const Options& o)
+{
+    if (o.positional.size() != 1)
+    {
+        std::cerr << "error: editor needs OUT.png\n";
+        return 2;
+    }
+    auto plugin = load (o);
+    if (plugin == nullptr)
+        return 1;
+    if (! applySettings (*plugin, o))
+        return 2;
+    const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (o.positional[0]);
+    return showEditorAndCapture (*plugin, png, o.seconds, o.rate > 0.0 ? o.rate : 44100.0, o.blockSize);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -507,6 +526,8 @@ int main (int argc, char** argv)
         return commandState (options);
     if (command == "generate")
         return commandGenerate (options);
+    if (command == "editor")
+        return commandEditor (options);
 
     std::cerr << "error: unknown command " << command << "\n" << usage;
     return 2;
