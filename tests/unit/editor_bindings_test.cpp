@@ -183,7 +183,9 @@ TEST (EditorPrograms, PickingAProgramAppliesItAndLeavesTheSwitches)
     EXPECT_EQ (paramValue (processor, "listen"), 1.0f);
     EXPECT_EQ (paramValue (processor, "bypass"), 0.0f);
 
-    // Only the three knob parameters reach the host.
+    // Only the three knob parameters reach the host; no program change is
+    // announced, so the host's own program parameter stays where it was.
+    EXPECT_EQ (edits.processorChanges, 0);
     const int freqIndex = processor.parameters.getParameter ("freq")->getParameterIndex();
     const int rangeIndex = processor.parameters.getParameter ("range")->getParameterIndex();
     ASSERT_FALSE (edits.changes.empty());
