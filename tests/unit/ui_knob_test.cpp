@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "processor/HalvoProcessor.h"
 #include "ui/LabeledKnob.h"
 #include "ui/TarnelLookAndFeel.h"
 #include "ui/Theme.h"
@@ -117,6 +118,38 @@ TEST (UiLabeledKnob, TypedTextAndDoubleClickReachTheParameter)
     EXPECT_EQ (slider.getValue(), 9000.0);
 }
 
+TEST (UiLabeledKnob, TypedTextOnThePlugInsOwnParameters)
+{
+    HalvoProcessor processor;
+
+    struct Case { const char* id; const char* typed; float plain; const char* shown; };
+    const Case cases[] = {
+        { "freq", "7000", 7000.0f, "7.0 kHz" },
+        { "freq", "7 kHz", 3000.0f, "3.0 kHz" },   // the leading number is read in Hz, then clamped
+        { "freq", "loud", 3000.0f, "3.0 kHz" },
+        { "threshold", "-20 dB", -20.0f, "-20.0 dB" },
+        { "range", "25", 18.0f, "18.0 dB" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " <- " + c.typed);
+        LabeledKnob knob (processor.parameters, c.id, "K");
+        knob.setSize (90, 100);
+        auto& slider = knob.getSlider();
+        auto* box = findValueBox (slider);
+        ASSERT_NE (box, nullptr);
+
+        slider.showTextBox();
+        ASSERT_NE (box->getCurrentTextEditor(), nullptr);
+        box->getCurrentTextEditor()->setText (c.typed);
+        slider.hideTextBox (false);
+
+        auto* param = processor.parameters.getParameter (c.id);
+        EXPECT_FLOAT_EQ (param->convertFrom0to1 (param->getValue()), c.plain);
+        EXPECT_EQ (box->getText(), juce::String (c.shown));
+    }
+}
+
 TEST (UiLabeledKnob, CaptionKeepsItsStyleAcrossLookAndFeelChanges)
 {
     uitest::TestState s;
@@ -188,7 +221,9 @@ TEST (UiLabeledKnob, DestroyingKnobsWhileAnotherThreadAutomatesTheirParameterIsS
         }
     });
 
-    for (int i = 0; i < 300; ++i)
+    // Keep building and destroying knobs until the other thread has made
+    // plenty of changes, however the scheduler shares out the cores.
+    for (int i = 0; i < 300 || changes.load() < 2000; ++i)
     {
         auto knob = std::make_unique<LabeledKnob> (s.state, "freq", "FREQ");
         knob->setSize (90, 100);
@@ -199,5 +234,5 @@ TEST (UiLabeledKnob, DestroyingKnobsWhileAnotherThreadAutomatesTheirParameterIsS
 
     stop.store (true);
     automation.join();
-    EXPECT_GT (changes.load(), 0);
+    EXPECT_GE (changes.load(), 2000);
 }
