@@ -543,3 +543,37 @@ TEST (SignalPath, RepreparingAtANewRateStartsAfresh)
     EXPECT_EQ (fresh.core.releaseCoeff, p.core.releaseCoeff);
     EXPECT_EQ (run (p, second, 300), run (fresh, second, 300));
 }
+
+TEST (SignalPath, SwitchingListenFreezesTheSectionsNotInUse)
+{
+    HalvoProcessor p;
+    setPlain (p, "threshold", -50.0f);
+    p.prepareToPlay (48000.0, 256);
+    const auto in = add (sine (2, 3000, 9000.0, 48000.0, 0.4f), noise (2, 3000, 0.1f, 31));
+    run (p, in, 256);
+
+    // Listen on: the shelves keep their state while the ticks keep their
+    // coefficients current; the listen sections run.
+    const SibilanceCore shelfMode = p.core;
+    setPlain (p, "listen", 1.0f);
+    setPlain (p, "range", 4.0f);                    // the reduction must move
+    run (p, noise (2, 700, 0.5f, 32), 700);
+    for (size_t j = 0; j < 2; ++j)
+    {
+        EXPECT_EQ (p.core.shelf[j].z1, shelfMode.shelf[j].z1);
+        EXPECT_EQ (p.core.shelf[j].z2, shelfMode.shelf[j].z2);
+        EXPECT_NE (p.core.shelf[j].b0, shelfMode.shelf[j].b0) << "ticks redesign the shelves";
+        EXPECT_NE (p.core.listenFilter[j].z1, shelfMode.listenFilter[j].z1);
+    }
+
+    // Listen off: now the listen sections hold still.
+    const SibilanceCore listenMode = p.core;
+    setPlain (p, "listen", 0.0f);
+    run (p, noise (2, 700, 0.5f, 33), 700);
+    for (size_t j = 0; j < 2; ++j)
+    {
+        EXPECT_EQ (p.core.listenFilter[j].z1, listenMode.listenFilter[j].z1);
+        EXPECT_EQ (p.core.listenFilter[j].z2, listenMode.listenFilter[j].z2);
+        EXPECT_NE (p.core.shelf[j].z1, listenMode.shelf[j].z1);
+    }
+}
