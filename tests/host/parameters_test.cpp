@@ -119,3 +119,70 @@ TEST (Parameters, HostedValuesStartAtTheDefaults)
         EXPECT_NEAR (p->getDefaultValue(), e.defaultNormalized, 5.0e-5);
     }
 }
+
+TEST (Parameters, FrameworkProgramParameterComesLast)
+{
+    const auto& m = test::rawModule();
+    ASSERT_TRUE (m.loaded) << m.error;
+    ASSERT_EQ (m.parameters.size(), 7u);
+
+    const auto& prst = m.parameters[6];
+    EXPECT_EQ (prst.id, fourCC ("prst"));
+    EXPECT_EQ (prst.id, 0x70727374u);
+    EXPECT_EQ (prst.title, "Program");
+    EXPECT_EQ (prst.stepCount, 4) << "five programs, indexes 0 to 4";
+    EXPECT_NE (prst.flags & kIsProgramChange, 0);
+    EXPECT_EQ (prst.defaultText, "Vocal Soft");
+}
+
+TEST (Parameters, DefaultTextsAsTheHostShowsThem)
+{
+    const auto& m = test::rawModule();
+    ASSERT_TRUE (m.loaded) << m.error;
+    ASSERT_GE (m.parameters.size(), 6u);
+
+    const char* expected[] = { "6.5 kHz", "-30.0 dB", "10.0 dB", "Off", "Off", "Off" };
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ (m.parameters[i].defaultText, expected[i]) << m.parameters[i].title;
+
+    auto plugin = test::loadFresh();
+    ASSERT_NE (plugin, nullptr);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ (plugin->getParameters()[(int) i]->getCurrentValueAsText(), expected[i]);
+}
+
+TEST (Parameters, TextTypedIntoTheHostIsReadAsAPlainValue)
+{
+    struct Case
+    {
+        const char* id;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "freq", "7000", "7.0 kHz" },
+        { "freq", "7 kHz", "3.0 kHz" }, // only the leading number counts: 7 Hz, clamped
+        { "freq", "12000", "12.0 kHz" },
+        { "freq", "6450", "6.4 kHz" }, // 6450 / 1000 in single precision is just below 6.45
+        { "freq", "6550", "6.6 kHz" },
+        { "freq", "no number", "3.0 kHz" },
+        { "threshold", "-20 dB", "-20.0 dB" },
+        { "threshold", "-29.94", "-29.9 dB" },
+        { "threshold", "5", "0.0 dB" },
+        { "range", "25", "18.0 dB" },
+        { "range", "-3", "0.0 dB" },
+        { "listen", "On", "On" },
+        { "bypass", "on", "On" },
+    };
+
+    auto plugin = test::loadFresh();
+    ASSERT_NE (plugin, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " <- '" + c.typed + "'");
+        auto* p = host::findParameter (*plugin, c.id);
+        ASSERT_NE (p, nullptr);
+        p->setValue (p->getValueForText (c.typed));
+        EXPECT_EQ (p->getCurrentValueAsText(), c.shown);
+    }
+}

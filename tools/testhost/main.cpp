@@ -245,7 +245,7 @@ int commandInfo (const Options& o)
         std::cout << "  out \"" << b.name << "\" " << b.channelCount << " ch" << (b.defaultActive ? ", active" : "") << "\n";
 
     std::cout << "parameters (edit controller):\n";
-    std::cout << "      id (hex)     title         short     steps  default  text\n";
+    std::cout << "          id       hex  title         short     steps  default  text\n";
     for (const auto& p : raw.parameters)
     {
         const auto cc = fourCC (p.id);
