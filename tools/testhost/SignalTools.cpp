@@ -141,8 +141,14 @@ double levelDb (const juce::AudioBuffer<float>& audio, int startSample)
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
 {
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+    {
+        error = "cannot open " + file.getFullPathName();
+        return false;
+    }
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
     {
         error = "cannot read WAV file " + file.getFullPathName();
