@@ -53,7 +53,15 @@ void HalvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     for (int ch = ins; ch < std::min (outs, bufferChannels); ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    levels.inputLevel().store (buffer.getMagnitude (0, numSamples), std::memory_order_relaxed);
+    // The buffer's largest absolute sample, as getMagnitude gives it: 0 for a
+    // buffer flagged as clear, else the scan of every channel.
+    auto magnitude = [&buffer, numSamples]
+    {
+        return buffer.hasBeenCleared() ? 0.0f
+                                       : peakMagnitude (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), numSamples);
+    };
+
+    levels.inputLevel().store (magnitude(), std::memory_order_relaxed);
 
     if (! isSwitchOn (*bypassParam))
     {
@@ -68,7 +76,7 @@ void HalvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         core.process (channels, n, numSamples, listenOn);
     }
 
-    levels.outputLevel().store (buffer.getMagnitude (0, numSamples), std::memory_order_relaxed);
+    levels.outputLevel().store (magnitude(), std::memory_order_relaxed);
     levels.gainReductionDb().store (isSwitchOn (*bypassParam) ? 0.0f : core.meterGainReductionDb,
                                     std::memory_order_relaxed);
 }

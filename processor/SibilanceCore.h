@@ -32,10 +32,30 @@ struct Biquad
 // Cookbook high-pass: writes b0..a2 of `f`, leaves its state alone.
 void designHighPass (Biquad& f, double sampleRate, double cutoffHz, double q) noexcept;
 
+// The part of the high-shelf design that depends only on the corner and the
+// sample rate: cos w0 and sin w0 / (2 x 0.707), w0 = corner x 2 pi / rate.
+struct ShelfCorner
+{
+    double cosW0 = 1.0;
+    double sinW0OverTwoQ = 0.0;
+};
+
+ShelfCorner computeShelfCorner (double sampleRate, float cornerHz) noexcept;
+
 // Cookbook high shelf with corner `cornerHz`, Q 0.707 and a shelf gain of
 // -gainReductionDb: unity well below the corner, -gainReductionDb/2 at it and
 // -gainReductionDb well above. Writes b0..a2 of `f`, leaves its state alone.
 void designHighShelf (Biquad& f, double sampleRate, float cornerHz, float gainReductionDb) noexcept;
+
+// The same design from a corner computed beforehand; gives the same bits.
+void designHighShelf (Biquad& f, const ShelfCorner& corner, float gainReductionDb) noexcept;
+
+// Largest absolute sample value over the first `numSamples` samples of every
+// channel, 0 when there are none: the peak readouts. For data without NaNs it
+// equals the framework's AudioBuffer::getMagnitude, whose scan runs one chain
+// of dependent min and max operations; this one keeps four max chains in
+// flight and needs no min.
+float peakMagnitude (const float* const* channels, int numChannels, int numSamples) noexcept;
 
 // The de-esser's signal-path state: detector high-pass, peak envelope,
 // gain computer, per-channel high shelves and the listen high-passes.
@@ -79,6 +99,36 @@ struct SibilanceCore
     // `listenOn`. `channels` may be null when `numFilteredChannels` is 0.
     void process (float* const* channels, int numFilteredChannels, int numSamples, bool listenOn) noexcept;
 
+    // What the designs were last computed from, so that work whose inputs have
+    // not changed in any bit is skipped. Only a cache: every value above is
+    // exactly what the designs and steps give without it. Keyed on the inputs
+    // themselves (rate, freq, threshold, range, reduction, channel count), so
+    // it stays right whoever changes those fields; only the designs write
+    // filter coefficients.
+    struct DesignMemo
+    {
+        bool highPassValid = false;          // rate and freq of the detector/listen design
+        std::uint64_t highPassRateBits = 0;
+        std::uint32_t highPassFreqBits = 0;
+        bool cornerValid = false;            // rate and freq of `corner`
+        std::uint64_t cornerRateBits = 0;
+        std::uint32_t cornerFreqBits = 0;
+        ShelfCorner corner;
+        bool shelvesValid = false;           // shelves 0..shelfChannels-1 hold the design for
+        std::uint32_t shelfGainBits = 0;     // this reduction at `corner`
+        std::uint64_t shelfChannels = 0;
+        std::uint32_t thresholdBits = 0;     // threshold and range of the level bounds
+        std::uint32_t rangeBits = 0;
+        bool boundsValid = false;
+        float quietLevel = 0.0f;             // see controlTick
+        float loudLevel = 0.0f;
+    };
+    DesignMemo memo;
+
 private:
+    void refreshMemo() noexcept;
     void controlTick() noexcept;
+
+    template <int numFiltered, bool listenOn>
+    void runPath (float* const* channels, int numSamples) noexcept;
 };
