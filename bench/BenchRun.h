@@ -11,27 +11,43 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace halvo_bench
 {
 constexpr double sampleRate = 48000.0;
-constexpr int frames = 960 * 512;  // 10.24 s, a whole number of blocks of 512 and of 64
 constexpr int chunkFrames = 16384; // 32 blocks of 512, 256 of 64
-constexpr int runs = 41;
+
+// By default 1.37 s of audio per run: the working buffers (0.5 MiB each) stay
+// in the core's cache, as a host's block buffers do. With --long, 10.24 s:
+// every block then comes from memory, which hits the processor's peak scan
+// (a separate pass before the per-sample loop) harder than the plain loop.
+inline int frames = 128 * 512;
+inline int runs = 201;
+
+inline void parseOptions (int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string (argv[i]) == "--long")
+        {
+            frames = 960 * 512;
+            runs = 41;
+        }
+}
 
 // Working copy of a signal, processed in place. Both channels share one
 // allocation, the second starting 80 bytes past a 4 KiB multiple, so that the
 // two channels' samples do not alias in the store-forwarding logic.
 struct Work
 {
-    static constexpr size_t stride = frames + 20;
+    size_t stride = (size_t) frames + 20;
     std::vector<float> data;
     int channels;
     explicit Work (int numChannels) : data (stride * 2), channels (numChannels) {}
     void load (const Signal& s)
     {
         for (int c = 0; c < channels; ++c)
-            std::memcpy (at (c, 0), s.channels[(size_t) c].data(), sizeof (float) * frames);
+            std::memcpy (at (c, 0), s.channels[(size_t) c].data(), sizeof (float) * (size_t) frames);
     }
     float* at (int c, int offset) { return data.data() + stride * (size_t) c + (size_t) offset; }
 };

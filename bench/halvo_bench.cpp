@@ -4,7 +4,7 @@
 // ns/frame is wall time per sample frame (one sample of every channel);
 // "x RT" is how many times faster than real time that is (20833 ns/frame at
 // 48 kHz divided by ns/frame). Each figure is the best of several runs over
-// the same ~10 s of audio (timed in chunks, see BenchRun.h); the processor and
+// the same 1.37 s of audio (10.24 s with --long; timed in chunks, see BenchRun.h); the processor and
 // the plain loop run alternately so that both see the same machine load.
 // At the end it runs halvo_bench_bundle, the same measurement through the
 // built VST3 bundle in the test host, when that program sits beside it.
@@ -17,9 +17,10 @@
 
 using namespace halvo_bench;
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
+    parseOptions (argc, argv);
     printHeader ("halvo_bench: HalvoProcessor::processBlock vs the plain loop (floor)", sampleRate, frames, runs);
 
     std::unique_ptr<HalvoProcessor> proc;
@@ -61,7 +62,8 @@ int main()
     {
         std::printf ("\n");
         std::fflush (stdout);
-        return std::system (bundleBench.getFullPathName().quoted().toRawUTF8()) == 0 ? 0 : 1;
+        const auto command = bundleBench.getFullPathName().quoted() + (frames > 128 * 512 ? " --long" : "");
+        return std::system (command.toRawUTF8()) == 0 ? 0 : 1;
     }
     return 0;
 }

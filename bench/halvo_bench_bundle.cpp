@@ -11,9 +11,10 @@
 
 using namespace halvo_bench;
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
+    parseOptions (argc, argv);
     printHeader ("halvo_bench_bundle: the VST3 bundle in the test host vs the plain loop (floor)", sampleRate, frames, runs);
 
     juce::String error;
