@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Sanitizer stages of the test suite; test.sh runs them after the plain build.
+#   asan - the whole test suite under AddressSanitizer + LeakSanitizer +
+#          UndefinedBehaviorSanitizer (build dir build-asan, gcc)
+#   tsan - the concurrency stress tests under ThreadSanitizer (build-tsan, gcc)
+#   fuzz - libFuzzer on the state-restore paths for a fixed number of runs
+#          (build-fuzz, clang)
+# HALVO_SANITIZERS picks the stages (default: all three; empty: none).
+# Any sanitizer report fails the stage and so the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+stages="${HALVO_SANITIZERS-asan tsan fuzz}"
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+jobs="$CMAKE_BUILD_PARALLEL_LEVEL"
+supp="$root/tests/sanitize"
+
+# -O1 keeps the instrumented code reasonably fast without -O3's compile time;
+# -g1 gives file and line in every report.
+flags="-O1 -g1 -DNDEBUG"
+
+configure() { # dir sanitizer [extra cmake args...]
+  local dir="$1" san="$2"; shift 2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_SANITIZER="$san" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "$@" >/dev/null
+}
+
+display() { if [ -z "${DISPLAY:-}" ]; then xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; else "$@"; fi; }
+
+stamp() { echo "sanitize: $1 ($(date -u +%H:%M:%S))"; }
+
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
+
+for stage in $stages; do
+  start=$SECONDS
+  case "$stage" in
+    asan)
+      stamp "asan: build"
+      configure build-asan address
+      cmake --build build-asan
+      stamp "asan: whole test suite"
+      display ctest --test-dir build-asan --output-on-failure -j "$jobs"
+      ;;
+    tsan)
+      stamp "tsan: build"
+      configure build-tsan thread
+      cmake --build build-tsan --target halvo_stress_tests HalvoPlugin_VST3
+      stamp "tsan: concurrency stress"
+      display ctest --test-dir build-tsan --output-on-failure -L stress
+      ;;
+    fuzz)
+      stamp "fuzz: build"
+      CC=clang CXX=clang++ configure build-fuzz fuzzer
+      cmake --build build-fuzz --target halvo_fuzz_state HalvoPlugin_VST3
+      stamp "fuzz: ${HALVO_FUZZ_RUNS:-400000} runs"
+      work="build-fuzz/corpus"
+      rm -rf "$work" build-fuzz/artifacts; mkdir -p "$work" build-fuzz/artifacts
+      display build-fuzz/tests/fuzz/halvo_fuzz_state -runs="${HALVO_FUZZ_RUNS:-400000}" \
+        -seed="${HALVO_FUZZ_SEED:-1}" -max_len=4096 -timeout=20 -rss_limit_mb=4096 \
+        -dict=tests/fuzz/state.dict -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 \
+        "$work" tests/fuzz/corpus
+      ;;
+    *) echo "sanitize: unknown stage '$stage'" >&2; exit 2 ;;
+  esac
+  stamp "$stage: done in $((SECONDS - start)) s"
+done

@@ -1,0 +1,44 @@
+// libFuzzer target for state restore: every input is restored into a new
+// processor through setStateInformation, and into the built bundle through
+// IComponent::setState (the host's path, with the framework's trailer).
+// Any broken promise aborts, so libFuzzer keeps the input as a crash.
+#include "RawBundle.h"
+#include "StateChecks.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+halvo::fuzz::RawBundle* bundle = nullptr;
+
+void fail (const char* path, const std::string& problems)
+{
+    std::fprintf (stderr, "state restore through %s broke a promise: %s\n", path, problems.c_str());
+    std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    static juce::ScopedJuceInitialiser_GUI juceInit;
+    static halvo::fuzz::RawBundle theBundle (halvo::fuzz::defaultBundlePath());
+    if (! theBundle.isLoaded())
+        fail ("the bundle", theBundle.getError());
+    bundle = &theBundle;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto inProcess = halvo::fuzz::restoreIntoProcessor (data, size);
+    if (inProcess.isNotEmpty())
+        fail ("setStateInformation", inProcess.toStdString());
+
+    const auto hosted = bundle->restoreAndCheck (data, size);
+    if (! hosted.empty())
+        fail ("the bundle", hosted);
+    return 0;
+}
