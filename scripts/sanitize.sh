@@ -47,7 +47,7 @@ for stage in $stages; do
     tsan)
       stamp "tsan: build"
       configure build-tsan thread
-      cmake --build build-tsan --target halvo_stress_tests HalvoPlugin_VST3
+      cmake --build build-tsan --target halvo_hostile_tests halvo_hostile_host_tests
       stamp "tsan: concurrency stress"
       display ctest --test-dir build-tsan --output-on-failure -L stress
       ;;

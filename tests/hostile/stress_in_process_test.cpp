@@ -7,6 +7,7 @@
 // Meant to run under ThreadSanitizer as well as in the plain and ASan builds.
 #include <gtest/gtest.h>
 
+#include "MessagePump.h"
 #include "processor/HalvoProcessor.h"
 
 #include <atomic>
@@ -164,14 +165,21 @@ TEST (Stress, AudioThreadAgainstMessageThreadInProcess)
                 case 6:
                     if (editor == nullptr)
                         editor.reset (p.createEditorIfNeeded());
-                    else if (rng() % 2 == 0)
+                    else if (const auto what = rng() % 3; what == 0)
                         editor->createComponentSnapshot (editor->getLocalBounds()); // the meters read the readouts
+                    else if (what == 1)
+                    {
+                        // The editor's program selector: HalvoProcessor::setCurrentProgram from the UI.
+                        for (auto* child : editor->getChildren())
+                            if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                                box->setSelectedId (1 + (int) (rng() % 5), juce::sendNotificationSync);
+                    }
                     else
                         editor.reset();
                     break;
                 default:
                     // Timers: the value-tree state's and the meters'.
-                    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+                    halvo::test::pumpMessages (1);
                     break;
             }
         }
