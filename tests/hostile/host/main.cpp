@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "../BareXServer.h"
+
 // The test process is the host: its main thread is the message thread.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    halvo::test::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juceInit;
     return RUN_ALL_TESTS();
 }
