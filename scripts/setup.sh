@@ -8,7 +8,7 @@ SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
-  cmake g++ make pkg-config dpkg-dev git ca-certificates
+  cmake g++ make pkg-config dpkg-dev git ca-certificates patch
   libgtest-dev googletest
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
   libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
@@ -61,3 +61,12 @@ SRC
   mv "$d" "$JUCE_DIR"
   rm -rf "$tmp"
 fi
+
+# Local fixes to JUCE's source (each patch says why), applied once.
+for patch_file in "$here"/scripts/patches/juce-*.patch; do
+  [ -f "$patch_file" ] || continue
+  if ! patch -d "$JUCE_DIR" -p1 -R -f -s --dry-run < "$patch_file" >/dev/null 2>&1; then
+    echo "setup: applying $(basename "$patch_file") to JUCE"
+    patch -d "$JUCE_DIR" -p1 -f -s < "$patch_file"
+  fi
+done

@@ -32,3 +32,12 @@ if(_halvo_san_flags)
   string(TOUPPER "${HALVO_SANITIZER}" _halvo_san_upper)
   add_compile_definitions(HALVO_SANITIZER_${_halvo_san_upper}=1)
 endif()
+
+if(HALVO_SANITIZER STREQUAL "fuzzer")
+  # clang keeps the sanitizer runtime out of shared objects: the bundle's
+  # instrumentation resolves against the program that loads it (the fuzzer, the
+  # manifest helper). JUCE links the module with --no-undefined, which the
+  # later -z undefs lifts for this build only.
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}"
+    CALL target_link_options HalvoPlugin_VST3 PRIVATE "-Wl,-z,undefs")
+endif()

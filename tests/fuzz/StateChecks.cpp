@@ -72,9 +72,20 @@ juce::String processOneBlock (HalvoProcessor& processor)
 }
 } // namespace
 
-juce::String restoreIntoProcessor (const void* data, std::size_t size)
+ProcessorRestoreRig::ProcessorRestoreRig()
+    : first (std::make_unique<HalvoProcessor>()), second (std::make_unique<HalvoProcessor>())
 {
-    HalvoProcessor processor;
+    first->getStateInformation (defaults);
+}
+
+ProcessorRestoreRig::~ProcessorRestoreRig() = default;
+
+juce::String ProcessorRestoreRig::restoreAndCheck (const void* data, std::size_t size)
+{
+    for (auto* p : { first.get(), second.get() })
+        p->setStateInformation (defaults.getData(), (int) defaults.getSize());
+
+    auto& processor = *first;
     const auto before = normalisedValues (processor);
     const auto sizeAsInt = (int) std::min<std::size_t> (size, (std::size_t) std::numeric_limits<int>::max());
 
@@ -92,9 +103,8 @@ juce::String restoreIntoProcessor (const void* data, std::size_t size)
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    HalvoProcessor second;
-    second.setStateInformation (saved.getData(), (int) saved.getSize());
-    if (normalisedValues (second) != normalisedValues (processor))
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    if (normalisedValues (*second) != normalisedValues (processor))
         problems << "the saved state does not restore the same values; ";
 
     problems << processOneBlock (processor);

@@ -13,6 +13,7 @@
 namespace
 {
 halvo::fuzz::RawBundle* bundle = nullptr;
+halvo::fuzz::ProcessorRestoreRig* rig = nullptr;
 
 void fail (const char* path, const std::string& problems)
 {
@@ -28,12 +29,14 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     if (! theBundle.isLoaded())
         fail ("the bundle", theBundle.getError());
     bundle = &theBundle;
+    static halvo::fuzz::ProcessorRestoreRig theRig;
+    rig = &theRig;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto inProcess = halvo::fuzz::restoreIntoProcessor (data, size);
+    const auto inProcess = rig->restoreAndCheck (data, size);
     if (inProcess.isNotEmpty())
         fail ("setStateInformation", inProcess.toStdString());
 

@@ -19,6 +19,7 @@ TEST (StateCorpus, EverySeedRestoresSafelyInProcessAndThroughTheBundle)
     const auto files = corpusFiles();
     ASSERT_GE (files.size(), 10) << "seed corpus missing in " << HALVO_FUZZ_CORPUS_DIR;
 
+    halvo::fuzz::ProcessorRestoreRig rig;
     halvo::fuzz::RawBundle bundle (halvo::fuzz::defaultBundlePath());
     ASSERT_TRUE (bundle.isLoaded()) << bundle.getError();
 
@@ -26,7 +27,7 @@ TEST (StateCorpus, EverySeedRestoresSafelyInProcessAndThroughTheBundle)
     {
         juce::MemoryBlock bytes;
         ASSERT_TRUE (f.loadFileAsData (bytes));
-        EXPECT_EQ (halvo::fuzz::restoreIntoProcessor (bytes.getData(), bytes.getSize()), juce::String())
+        EXPECT_EQ (rig.restoreAndCheck (bytes.getData(), bytes.getSize()), juce::String())
             << f.getFileName();
         EXPECT_EQ (bundle.restoreAndCheck (bytes.getData(), bytes.getSize()), std::string()) << f.getFileName();
     }
