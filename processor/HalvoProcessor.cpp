@@ -5,6 +5,7 @@
 #include "processor/StateData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -68,6 +69,7 @@ void HalvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         core.setParameters (freqParam->load (std::memory_order_relaxed),
                             thresholdParam->load (std::memory_order_relaxed),
                             rangeParam->load (std::memory_order_relaxed));
+        core.clearNonFiniteState();
 
         const bool listenOn = isSwitchOn (*listenParam);
         float* const* channels = buffer.getArrayOfWritePointers();
@@ -139,6 +141,20 @@ void HalvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (! tree.isValid())
         return;
+
+    // A "value" that is not a number (NaN in damaged data) would pass the
+    // framework's snapping and clamping unchanged and leave the parameter
+    // outside its range; such a parameter keeps its current value instead.
+    for (auto child : tree)
+    {
+        if (! child.hasProperty ("value") || ! std::isnan (static_cast<double> (child.getProperty ("value"))))
+            continue;
+
+        if (const auto* raw = parameters.getRawParameterValue (child.getProperty ("id").toString()))
+            child.setProperty ("value", static_cast<double> (raw->load()), nullptr);
+        else
+            child.removeProperty ("value", nullptr);
+    }
 
     // The value-tree state resets a parameter that finds no child with its
     // "id" in the new tree to its default. A restore must leave such a

@@ -124,6 +124,28 @@ void SibilanceCore::prepare (double newSampleRate, int numOutputChannels) noexce
     controlCounter = 0;
 }
 
+void SibilanceCore::clearNonFiniteState() noexcept
+{
+    const auto clearIfNotFinite = [] (Biquad& f) noexcept
+    {
+        if (! (std::isfinite (f.z1) && std::isfinite (f.z2)))
+            f.resetState();
+    };
+
+    clearIfNotFinite (detector);
+    for (auto& f : shelf)
+        clearIfNotFinite (f);
+    for (auto& f : listenFilter)
+        clearIfNotFinite (f);
+
+    if (! std::isfinite (envelope))
+        envelope = 1e-6f;
+    if (! std::isfinite (gainReductionDb))
+        gainReductionDb = 0.0f;
+    if (! std::isfinite (meterGainReductionDb))
+        meterGainReductionDb = 0.0f;
+}
+
 void SibilanceCore::setParameters (float freq, float threshold, float range) noexcept
 {
     freqHz = freq;

@@ -99,6 +99,14 @@ struct SibilanceCore
     // `listenOn`. `channels` may be null when `numFilteredChannels` is 0.
     void process (float* const* channels, int numFilteredChannels, int numSamples, bool listenOn) noexcept;
 
+    // Clears what a non-finite input sample (NaN or infinity) left behind, so
+    // that the path recovers at the next block instead of staying poisoned
+    // until the host prepares it again: a filter section whose state is no
+    // longer finite restarts from silence, and an envelope or gain reduction
+    // that is no longer finite restarts from its prepared value. Finite state is
+    // left exactly as it is: for finite input nothing changes in any bit.
+    void clearNonFiniteState() noexcept;
+
     // What the designs were last computed from, so that work whose inputs have
     // not changed in any bit is skipped. Only a cache: every value above is
     // exactly what the designs and steps give without it. Keyed on the inputs

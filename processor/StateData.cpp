@@ -21,6 +21,47 @@ namespace
     // Far deeper than any state this processor writes (two levels).
     constexpr int maxNestingDepth = 32;
 
+    // Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
+    bool isWellFormedUtf8 (const std::uint8_t* s, std::size_t n) noexcept
+    {
+        for (std::size_t i = 0; i < n;)
+        {
+            const std::uint8_t lead = s[i];
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            std::size_t length = 0;
+            std::uint32_t cp = 0;
+
+            if ((lead & 0xe0u) == 0xc0u)      { length = 2; cp = lead & 0x1fu; }
+            else if ((lead & 0xf0u) == 0xe0u) { length = 3; cp = lead & 0x0fu; }
+            else if ((lead & 0xf8u) == 0xf0u) { length = 4; cp = lead & 0x07u; }
+            else                              return false;
+
+            if (length > n - i)
+                return false;
+
+            for (std::size_t k = 1; k < length; ++k)
+            {
+                if ((s[i + k] & 0xc0u) != 0x80u)
+                    return false;
+                cp = (cp << 6) | (s[i + k] & 0x3fu);
+            }
+
+            const std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+            if (cp < smallest[length] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+                return false;
+
+            i += length;
+        }
+
+        return true;
+    }
+
     class Reader
     {
     public:
@@ -107,6 +148,12 @@ namespace
 
             const auto length = static_cast<std::size_t> (static_cast<const std::uint8_t*> (terminator) - data);
             if (mustBeNonEmpty && length == 0)
+                return false;
+
+            // JUCE writes a name back by its decoded length, which for bytes that
+            // are not well-formed UTF-8 differs from the bytes it read: the saved
+            // state would lose its framing and could not be restored again.
+            if (! isWellFormedUtf8 (data, length))
                 return false;
 
             return skip (length + 1);

@@ -11,5 +11,7 @@
 // gigabytes or loop billions of times) and recurses without a limit. Restoring
 // state therefore reads only data that passes this check: every count must fit
 // in the bytes that remain, every string must end inside the data, nesting is
-// limited, and nothing may be read past the end.
+// limited, and nothing may be read past the end. Type and property names must
+// be well-formed UTF-8: JUCE writes any other name back damaged, so the state
+// saved after such a restore could not be restored again.
 bool isCompleteValueTreeData (const void* data, std::size_t numBytes) noexcept;

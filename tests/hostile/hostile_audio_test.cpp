@@ -104,6 +104,42 @@ TEST (HostileAudio, ExtremeFiniteInputGivesFiniteOutput)
         }
 }
 
+// One block with a NaN or an infinity in it must not poison the plug-in: from
+// the next block of finite input on, the output is finite again and the
+// de-esser works (it reduces a loud sibilant), in both channel counts and in
+// shelf and listen mode, without the host having to re-prepare it.
+TEST (HostileAudio, RecoversFromNonFiniteInputAtTheNextBlock)
+{
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (const float value : bad)
+        for (const int channels : { 1, 2 })
+            for (const bool listen : { false, true })
+            {
+                const auto where = juce::String ("input ") + juce::String (value) + ", " + juce::String (channels)
+                                   + " channel(s)" + (listen ? ", listen" : "");
+                Rig rig (channels);
+                rig.set ("listen", listen ? 1.0f : 0.0f);
+                for (int b = 0; b < 10; ++b)
+                    rig.process (sibilant);
+
+                // One poisoned sample in channel 0, mid-block.
+                rig.process ([value] (int ch, int n) { return ch == 0 && n % blockSize == 100 ? value : sibilant (ch, n); });
+
+                rig.process (sibilant);
+                EXPECT_TRUE (rig.outputFinite()) << where << ": first block after";
+
+                for (int b = 0; b < 20; ++b)
+                {
+                    rig.process (sibilant);
+                    ASSERT_TRUE (rig.outputFinite()) << where << ", block " << b;
+                    ASSERT_TRUE (rig.readoutsFinite()) << where << ", block " << b;
+                }
+                EXPECT_GT (rig.p.levels.gainReductionDb().load(), 1.0f) << where << ": the de-esser stopped working";
+            }
+}
+
 // Ten minutes at 48 kHz, stereo, in blocks of random size, with every
 // parameter automated at random and the input switching between noise,
 // sibilant tones, full-scale squares, DC and silence.

@@ -1,0 +1,86 @@
+// Damaged state that the framework's reader accepts but that must not get
+// through: a parameter value that is not a number, and names that are not
+// well-formed UTF-8 (JUCE would write them back damaged, so the state saved
+// afterwards could not be restored again).
+#include <gtest/gtest.h>
+
+#include "StateChecks.h"
+#include "processor/HalvoProcessor.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace
+{
+juce::MemoryBlock encode (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    tree.writeToStream (out);
+    out.flush();
+    return block;
+}
+
+juce::ValueTree param (const juce::String& id, const juce::var& value)
+{
+    return juce::ValueTree ("PARAM", { { "id", id }, { "value", value } });
+}
+} // namespace
+
+TEST (StateRestore, ValueThatIsNotANumberKeepsTheCurrentValue)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const juce::var notNumbers[] = { nan, -nan, juce::var ("nan") };
+
+    for (const auto& bad : notNumbers)
+    {
+        HalvoProcessor p;
+        p.setCurrentProgram (1); // 7000 Hz, -34 dB, 14 dB
+
+        juce::ValueTree tree ("PARAMETERS");
+        tree.appendChild (param ("freq", bad), nullptr);
+        tree.appendChild (param ("threshold", -20.0), nullptr);
+        tree.appendChild (param ("range", bad), nullptr);
+        tree.appendChild (param ("listen", bad), nullptr);
+        const auto bytes = encode (tree);
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+        EXPECT_EQ (halvo::fuzz::checkParameters (p), juce::String()) << bad.toString();
+        EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("freq")->load(), 7000.0f);
+        EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("range")->load(), 14.0f);
+        EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("listen")->load(), 0.0f);
+        EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("threshold")->load(), -20.0f) << "the valid value applies";
+    }
+}
+
+TEST (StateRestore, NamesThatAreNotWellFormedUtf8AreRefused)
+{
+    // A saved state with one name replaced by raw bytes.
+    HalvoProcessor source;
+    source.setCurrentProgram (2);
+    juce::MemoryBlock good;
+    source.getStateInformation (good);
+
+    const char* badNames[] = { "val\xc0ue", "va\xe0\x80lue", "valu\xed\xa0\x80", "value\xf4\x90\x80\x80", "val\x80" };
+    for (const auto* bad : badNames)
+    {
+        const auto* bytes = static_cast<const char*> (good.getData());
+        // Overwrite the first "value" property name in place with the same number of bytes.
+        const std::string original (bytes, good.getSize());
+        const auto at = original.find (std::string ("value") + '\0');
+        ASSERT_NE (at, std::string::npos);
+        juce::MemoryBlock patched;
+        patched.append (bytes, at);
+        patched.append (bad, std::strlen (bad));
+        patched.append (bytes + at + 5, good.getSize() - at - 5);
+
+        HalvoProcessor p;
+        p.setCurrentProgram (1);
+        p.setStateInformation (patched.getData(), (int) patched.getSize());
+        EXPECT_EQ (p.parameters.getRawParameterValue ("freq")->load(), 7000.0f) << "state with a damaged name applied";
+
+        halvo::fuzz::ProcessorRestoreRig rig;
+        EXPECT_EQ (rig.restoreAndCheck (patched.getData(), patched.getSize()), juce::String());
+    }
+}
