@@ -32,7 +32,11 @@ stamp() { echo "sanitize: $1 ($(date -u +%H:%M:%S))"; }
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
+# detect_deadlocks=0: JUCE's MessageManager::Lock leaves its entry mutex locked
+# when the thread already holds the message manager (see tsan.supp); TSan's
+# lock-order tracker then counts every such lock as still held and aborts past
+# 64. Data races are still reported and still fail the run.
+export TSAN_OPTIONS="halt_on_error=1:detect_deadlocks=0:suppressions=$supp/tsan.supp"
 
 for stage in $stages; do
   start=$SECONDS
@@ -55,13 +59,24 @@ for stage in $stages; do
       stamp "fuzz: build"
       CC=clang CXX=clang++ configure build-fuzz fuzzer
       cmake --build build-fuzz --target halvo_fuzz_state HalvoPlugin_VST3
-      stamp "fuzz: ${HALVO_FUZZ_RUNS:-400000} runs"
-      work="build-fuzz/corpus"
-      rm -rf "$work" build-fuzz/artifacts; mkdir -p "$work" build-fuzz/artifacts
-      display build-fuzz/tests/fuzz/halvo_fuzz_state -runs="${HALVO_FUZZ_RUNS:-400000}" \
-        -seed="${HALVO_FUZZ_SEED:-1}" -max_len=4096 -timeout=20 -rss_limit_mb=4096 \
-        -dict=tests/fuzz/state.dict -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 \
-        "$work" tests/fuzz/corpus
+      # Parallel jobs, each with its own random seed and a share of the runs;
+      # every job adds what it finds to one working corpus.
+      fuzz_jobs="${HALVO_FUZZ_JOBS:-$jobs}"
+      fuzz_runs="${HALVO_FUZZ_RUNS:-400000}"
+      stamp "fuzz: $fuzz_runs runs in $fuzz_jobs jobs"
+      rm -rf build-fuzz/run && mkdir -p build-fuzz/run/corpus build-fuzz/run/artifacts
+      fuzz_status=0
+      (cd build-fuzz/run && display ../tests/fuzz/halvo_fuzz_state -jobs="$fuzz_jobs" -workers="$fuzz_jobs" \
+        -runs=$(( (fuzz_runs + fuzz_jobs - 1) / fuzz_jobs )) -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+        -dict="$root/tests/fuzz/state.dict" -artifact_prefix=artifacts/ -print_final_stats=1 \
+        corpus "$root/tests/fuzz/corpus" >/dev/null 2>&1) || fuzz_status=$?
+      grep -h "^Done\|INFO: Seed" build-fuzz/run/fuzz-*.log || true
+      if [ "$fuzz_status" != 0 ] || [ -n "$(ls -A build-fuzz/run/artifacts)" ]; then
+        for f in build-fuzz/run/fuzz-*.log; do grep -q "^Done" "$f" || { echo "== $f"; tail -n 60 "$f"; }; done
+        echo "sanitize: the fuzzer found a problem; inputs in build-fuzz/run/artifacts:" >&2
+        ls -l build-fuzz/run/artifacts >&2
+        exit 1
+      fi
       ;;
     *) echo "sanitize: unknown stage '$stage'" >&2; exit 2 ;;
   esac

@@ -24,13 +24,15 @@ void fail (const char* path, const std::string& problems)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInit;
-    static halvo::fuzz::RawBundle theBundle (halvo::fuzz::defaultBundlePath());
-    if (! theBundle.isLoaded())
-        fail ("the bundle", theBundle.getError());
-    bundle = &theBundle;
-    static halvo::fuzz::ProcessorRestoreRig theRig;
-    rig = &theRig;
+    // Kept until the process ends and never destroyed: libFuzzer leaves through
+    // exit(), and tearing JUCE down there would race the runs' own teardown.
+    // The pointers keep everything reachable for LeakSanitizer.
+    static auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInit);
+    bundle = new halvo::fuzz::RawBundle (halvo::fuzz::defaultBundlePath());
+    if (! bundle->isLoaded())
+        fail ("the bundle", bundle->getError());
+    rig = new halvo::fuzz::ProcessorRestoreRig();
     return 0;
 }
 
