@@ -10,3 +10,6 @@ cmake --build "$BUILD_DIR"
 # Editor and window tests need a display: use Xvfb when none is present.
 run() { if [ -z "${DISPLAY:-}" ]; then xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; else "$@"; fi; }
 run ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+# The same suite under ASan+UBSan+LSan, the stress tests under TSan, and the
+# state fuzzer (scripts/sanitize.sh; HALVO_SANITIZERS= skips them).
+scripts/sanitize.sh
