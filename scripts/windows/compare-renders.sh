@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Renders the same test signal through the Linux bundle (native test host) and
+# the Windows bundle (Windows test host under Wine) with several settings, and
+# requires the outputs to match within TOLERANCE; prints the largest difference.
+#
+# Why a tolerance and not bit identity: the two builds run the same code, but the
+# filter and gain maths call the C runtimes' tan/exp/pow/log10 (glibc on Linux,
+# MinGW-w64's msvcrt-based runtime on Windows), which may differ in the last bit.
+# Such a difference moves coefficients by about 1e-16 relative and the float
+# signal by a few float ulps (about 1e-7 of full scale), slightly more after the
+# recursive filters. 1e-5 (-100 dBFS) leaves room for that growth, stays far
+# below audibility and below any real fault (a wrong coefficient, parameter,
+# program or bypass shows differences of 1e-3 and more).
+#
+# usage: compare-renders.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
+set -euo pipefail
+linux_build="$(cd "$1" && pwd)"
+win_build="$(cd "$2" && pwd)"
+TOLERANCE="${TOLERANCE:-1e-5}"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+linux_host="$linux_build/tools/halvo_testhost"
+win_host="$win_build/tools/halvo_testhost.exe"
+linux_bundle="$linux_build/HalvoPlugin_artefacts/Release/VST3/TARNEL HALVO.vst3"
+win_bundle="$win_build/HalvoPlugin_artefacts/Release/VST3/TARNEL HALVO.vst3"
+wine=/usr/lib/wine/wine64
+export WINEPREFIX="${WINEPREFIX:-$win_build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Wine's default Z: drive is the Linux root.
+winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
+
+out="$win_build/renders"
+rm -rf "$out"; mkdir -p "$out"
+"$linux_host" generate "$out/signal.wav" --seconds 3 --rate 48000 --channels 2 >/dev/null
+"$linux_host" generate "$out/signal-mono.wav" --seconds 2 --rate 44100 --channels 1 >/dev/null
+
+# name | input | options
+cases=(
+  "defaults|signal.wav|"
+  "hard cut|signal.wav|--set freq=4000 --set threshold=-50 --set range=18"
+  "listen|signal.wav|--set listen=1 --set freq=7000"
+  "program 2|signal.wav|--program 1"
+  "mono, odd blocks|signal-mono.wav|--block 37 --set threshold=-40"
+)
+
+failed=0
+worst="0"
+for c in "${cases[@]}"; do
+  IFS='|' read -r name input options <<<"$c"
+  tag="${name//[^a-z0-9]/_}"
+  # shellcheck disable=SC2086
+  "$linux_host" render "$out/$input" "$out/$tag-linux.wav" --bundle "$linux_bundle" $options >/dev/null
+  # shellcheck disable=SC2086
+  "$wine" "$win_host" render "$(winpath "$out/$input")" "$(winpath "$out/$tag-windows.wav")" \
+    --bundle "$(winpath "$win_bundle")" $options >/dev/null
+  printf '%-18s ' "$name:"
+  python3 "$here/wavdiff.py" "$out/$tag-linux.wav" "$out/$tag-windows.wav" "$TOLERANCE" || failed=1
+done
+exit $failed
