@@ -107,7 +107,9 @@ set(HALVO_GTEST_SRC "/usr/src/googletest" CACHE PATH "GoogleTest sources (Debian
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory("${HALVO_GTEST_SRC}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
-add_library(GTest::gtest ALIAS gtest)
+if(NOT TARGET GTest::gtest)
+  add_library(GTest::gtest ALIAS gtest)
+endif()
 file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake"
   "# GTest::gtest is built from Debian's googletest sources by cmake/windows/HalvoWindows.cmake.\n")
 

@@ -7,7 +7,14 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
-#include <dlfcn.h>
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 #include <utility>
 
@@ -88,14 +95,30 @@ juce::String hexId (const TUID cid)
     return juce::String::toHexString (reinterpret_cast<const unsigned char*> (cid), 16, 0).toUpperCase();
 }
 
+// The module's entry and exit points: ModuleEntry (handle) / ModuleExit on
+// Linux, InitDll () / ExitDll () on Windows.
+#if JUCE_WINDOWS
+constexpr const char* entryName = "InitDll";
+constexpr const char* exitName = "ExitDll";
+#else
+constexpr const char* entryName = "ModuleEntry";
+constexpr const char* exitName = "ModuleExit";
+#endif
+
 class ModuleHandle
 {
 public:
     explicit ModuleHandle (const juce::File& binary)
     {
+       #if JUCE_WINDOWS
+        handle = LoadLibraryW (binary.getFullPathName().toWideCharPointer());
+        if (handle == nullptr)
+            error = "LoadLibrary error " + juce::String ((int) GetLastError());
+       #else
         handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             error = dlerror();
+       #endif
     }
 
     ~ModuleHandle()
@@ -103,20 +126,38 @@ public:
         if (handle == nullptr)
             return;
         if (entered)
-            if (auto exitFn = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
+            if (auto exitFn = reinterpret_cast<bool (PLUGIN_API*)()> (symbol (exitName)))
                 exitFn();
+       #if JUCE_WINDOWS
+        FreeLibrary (static_cast<HMODULE> (handle));
+       #else
         dlclose (handle);
+       #endif
     }
 
     ModuleHandle (const ModuleHandle&) = delete;
     ModuleHandle& operator= (const ModuleHandle&) = delete;
 
-    void* symbol (const char* name) const { return handle != nullptr ? dlsym (handle, name) : nullptr; }
+    void* symbol (const char* name) const
+    {
+        if (handle == nullptr)
+            return nullptr;
+       #if JUCE_WINDOWS
+        return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (handle), name));
+       #else
+        return dlsym (handle, name);
+       #endif
+    }
 
     bool enter()
     {
-        if (auto entryFn = reinterpret_cast<bool (*) (void*)> (symbol ("ModuleEntry")))
+       #if JUCE_WINDOWS
+        if (auto entryFn = reinterpret_cast<bool (PLUGIN_API*)()> (symbol (entryName)))
+            entered = entryFn();
+       #else
+        if (auto entryFn = reinterpret_cast<bool (*) (void*)> (symbol (entryName)))
             entered = entryFn (handle);
+       #endif
         return entered;
     }
 
@@ -198,12 +239,18 @@ juce::File findModuleBinary (const juce::File& bundle)
     if (bundle.existsAsFile())
         return bundle;
 
+   #if JUCE_WINDOWS
+    const auto archDir = bundle.getChildFile ("Contents").getChildFile ("x86_64-win");
+    const juce::String extension (".vst3");
+   #else
     const auto archDir = bundle.getChildFile ("Contents").getChildFile ("x86_64-linux");
-    const auto named = archDir.getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    const juce::String extension (".so");
+   #endif
+    const auto named = archDir.getChildFile (bundle.getFileNameWithoutExtension() + extension);
     if (named.existsAsFile())
         return named;
 
-    const auto found = archDir.findChildFiles (juce::File::findFiles, false, "*.so");
+    const auto found = archDir.findChildFiles (juce::File::findFiles, false, "*" + extension);
     return found.isEmpty() ? juce::File() : found.getFirst();
 }
 
@@ -226,15 +273,15 @@ RawModuleInfo queryRawModule (const juce::File& bundle)
     ModuleHandle module (binary);
     if (module.handle == nullptr)
     {
-        result.error = "dlopen failed: " + module.error;
+        result.error = "loading the module failed: " + module.error;
         return result;
     }
 
     using GetFactoryProc = IPluginFactory* (PLUGIN_API*) ();
     const auto getFactory = reinterpret_cast<GetFactoryProc> (module.symbol ("GetPluginFactory"));
     result.hasGetPluginFactory = getFactory != nullptr;
-    result.hasModuleEntry = module.symbol ("ModuleEntry") != nullptr;
-    result.hasModuleExit = module.symbol ("ModuleExit") != nullptr;
+    result.hasModuleEntry = module.symbol (entryName) != nullptr;
+    result.hasModuleExit = module.symbol (exitName) != nullptr;
 
     if (getFactory == nullptr || ! module.enter())
     {

@@ -48,7 +48,8 @@ struct RawModuleInfo
     bool loaded = false;
     juce::String error;
 
-    // Exported entry points found in the shared object.
+    // Exported entry points found in the shared object (the module entry and
+    // exit are InitDll and ExitDll on Windows).
     bool hasGetPluginFactory = false, hasModuleEntry = false, hasModuleExit = false;
 
     juce::String factoryVendor, factoryUrl, factoryEmail;
@@ -62,12 +63,13 @@ struct RawModuleInfo
 };
 
 // The shared object inside a Linux VST3 bundle: Contents/x86_64-linux/<name>.so
+// (on Windows the DLL Contents/x86_64-win/<name>.vst3)
 juce::File findModuleBinary (const juce::File& bundle);
 
-// Loads the module with dlopen, runs ModuleEntry, asks GetPluginFactory for
+// Loads the module with dlopen (LoadLibrary), runs ModuleEntry (InitDll), asks GetPluginFactory for
 // the class table, creates the audio component and its edit controller,
 // connects them as a host would, reads buses, parameters and program lists,
-// then releases everything and runs ModuleExit.
+// then releases everything and runs ModuleExit (ExitDll).
 RawModuleInfo queryRawModule (const juce::File& bundle);
 
 // The VST3 parameter ID that the framework derives from a parameter's ID

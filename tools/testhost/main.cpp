@@ -206,13 +206,15 @@ bool applySettings (juce::AudioPluginInstance& plugin, const Options& o)
     return true;
 }
 
+// String::formatted uses the C library's wide printf: "%ls" with wide strings
+// means the same on glibc and on Windows (where "%s" would be a wide string).
 void printParameters (juce::AudioPluginInstance& plugin)
 {
     std::cout << "parameters (as hosted):\n";
     for (auto* p : plugin.getParameters())
-        std::cout << juce::String::formatted ("  %10u  %-12s = %-10s (normalised %.4f)",
-                                              (unsigned) vst3ParamId (*p), p->getName (64).toRawUTF8(),
-                                              p->getCurrentValueAsText().toRawUTF8(), (double) p->getValue())
+        std::cout << juce::String::formatted ("  %10u  %-12ls = %-10ls (normalised %.4f)",
+                                              (unsigned) vst3ParamId (*p), p->getName (64).toWideCharPointer(),
+                                              p->getCurrentValueAsText().toWideCharPointer(), (double) p->getValue())
                   << "\n";
 }
 
@@ -249,13 +251,13 @@ int commandInfo (const Options& o)
     for (const auto& p : raw.parameters)
     {
         const auto cc = fourCC (p.id);
-        std::cout << juce::String::formatted ("  %10u %08x  %-12s  %-8s  %5d  %7.4f  %s%s%s%s",
-                                              (unsigned) p.id, (unsigned) p.id, p.title.toRawUTF8(),
-                                              p.shortTitle.toRawUTF8(), p.stepCount, p.defaultNormalized,
-                                              p.defaultText.toRawUTF8(),
-                                              cc.isNotEmpty() ? ("  ('" + cc + "')").toRawUTF8() : "",
-                                              (p.flags & 1) != 0 ? "  automatable" : "",
-                                              (p.flags & (1 << 16)) != 0 ? "  bypass" : "")
+        std::cout << juce::String::formatted ("  %10u %08x  %-12ls  %-8ls  %5d  %7.4f  %ls%ls%ls%ls",
+                                              (unsigned) p.id, (unsigned) p.id, p.title.toWideCharPointer(),
+                                              p.shortTitle.toWideCharPointer(), p.stepCount, p.defaultNormalized,
+                                              p.defaultText.toWideCharPointer(),
+                                              cc.isNotEmpty() ? ("  ('" + cc + "')").toWideCharPointer() : L"",
+                                              (p.flags & 1) != 0 ? L"  automatable" : L"",
+                                              (p.flags & (1 << 16)) != 0 ? L"  bypass" : L"")
                   << "\n";
     }
     std::cout << "program lists:\n";
@@ -449,9 +451,10 @@ int commandState (const Options& o)
     {
         const bool match = vst3ParamId (*a[i]) == vst3ParamId (*b[i]) && juce::exactlyEqual (a[i]->getValue(), b[i]->getValue());
         same = same && match;
-        std::cout << juce::String::formatted ("  %-12s saved %-10s restored %-10s %s", a[i]->getName (64).toRawUTF8(),
-                                              a[i]->getCurrentValueAsText().toRawUTF8(),
-                                              b[i]->getCurrentValueAsText().toRawUTF8(), match ? "ok" : "DIFFERS")
+        std::cout << juce::String::formatted ("  %-12ls saved %-10ls restored %-10ls %ls",
+                                              a[i]->getName (64).toWideCharPointer(),
+                                              a[i]->getCurrentValueAsText().toWideCharPointer(),
+                                              b[i]->getCurrentValueAsText().toWideCharPointer(), match ? L"ok" : L"DIFFERS")
                   << "\n";
     }
     same = same && a.size() == b.size();
