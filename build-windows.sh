@@ -29,7 +29,7 @@ cmake -S . -B "$WIN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
   -DHALVO_JUCE_DIR="$here/third_party/juce-win" >/dev/null
 
 step "cross-build the plug-in, the test host and the host-level tests"
-cmake --build "$WIN_BUILD_DIR" --target HalvoPlugin_VST3 halvo_testhost halvo_host_tests halvo_editor_window \
+cmake --build "$WIN_BUILD_DIR" --target HalvoPlugin_VST3 halvo_testhost halvo_host_tests halvo_editor_show \
   2>&1 | grep -E "^\[ *[0-9]+%\] (Built target|Linking)|error|Error" || true
 bundle="$WIN_BUILD_DIR/HalvoPlugin_artefacts/Release/VST3/TARNEL HALVO.vst3"
 [ -f "$bundle/Contents/x86_64-win/TARNEL HALVO.vst3" ] || { echo "build-windows: no DLL in $bundle" >&2; exit 1; }
@@ -39,10 +39,16 @@ step "check the DLL's exports and imports"
 scripts/windows/check-dll.sh "$bundle/Contents/x86_64-win/TARNEL HALVO.vst3"
 
 export WINEPREFIX="$here/$WIN_BUILD_DIR/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
+wine="timeout 600 /usr/lib/wine/wine64"
+# Ends this prefix's wineserver (started by the build's juce_vst3_helper or below) on exit.
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+
+winpath() { local p; p="$(realpath "$1")"; echo "Z:${p//\//\\}"; }
 
 step "host-level tests under Wine"
-HALVO_VST3_BUNDLE="$bundle" $wine "$WIN_BUILD_DIR/tests/halvo_host_tests.exe" --gtest_brief=1
+# Headless (no X display for Wine): the editor-window tests skip themselves;
+# the editor is opened under Xvfb below instead.
+env -u DISPLAY HALVO_VST3_BUNDLE="$(winpath "$bundle")" $wine "$WIN_BUILD_DIR/tests/halvo_host_tests.exe" --gtest_brief=1
 
 step "render through the Linux and the Windows build and compare"
 cmake --build "$LINUX_BUILD_DIR" --target halvo_testhost HalvoPlugin_VST3 >/dev/null

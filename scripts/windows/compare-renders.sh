@@ -39,19 +39,18 @@ cases=(
   "defaults|signal.wav|"
   "hard cut|signal.wav|--set freq=4000 --set threshold=-50 --set range=18"
   "listen|signal.wav|--set listen=1 --set freq=7000"
-  "program 2|signal.wav|--program 1"
+  "program index 1|signal.wav|--program 1"
   "mono, odd blocks|signal-mono.wav|--block 37 --set threshold=-40"
 )
 
 failed=0
-worst="0"
 for c in "${cases[@]}"; do
   IFS='|' read -r name input options <<<"$c"
   tag="${name//[^a-z0-9]/_}"
   # shellcheck disable=SC2086
   "$linux_host" render "$out/$input" "$out/$tag-linux.wav" --bundle "$linux_bundle" $options >/dev/null
   # shellcheck disable=SC2086
-  "$wine" "$win_host" render "$(winpath "$out/$input")" "$(winpath "$out/$tag-windows.wav")" \
+  timeout 300 "$wine" "$win_host" render "$(winpath "$out/$input")" "$(winpath "$out/$tag-windows.wav")" \
     --bundle "$(winpath "$win_bundle")" $options >/dev/null
   printf '%-18s ' "$name:"
   python3 "$here/wavdiff.py" "$out/$tag-linux.wav" "$out/$tag-windows.wav" "$TOLERANCE" || failed=1

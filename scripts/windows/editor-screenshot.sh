@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opens the Windows build's editor under Xvfb + Wine (through the Windows test
-# tools' halvo_editor_window, which hosts it like a DAW) and saves a screenshot
+# tools' halvo_editor_show, which hosts it like a DAW) and saves a screenshot
 # of the X screen while it is up. Fails when the editor cannot be created or
 # does not report 640 x 400; what Wine renders is reported, not judged (Wine's
 # Direct2D is incomplete), with Wine's error lines kept in the log beside it.
@@ -10,7 +10,7 @@ set -euo pipefail
 win_build="$(cd "$1" && pwd)"
 png="$(realpath -m "$2")"
 log="${png%.png}.log"
-tool="$win_build/tools/halvo_editor_window.exe"
+tool="$win_build/tools/halvo_editor_show.exe"
 bundle="$win_build/HalvoPlugin_artefacts/Release/VST3/TARNEL HALVO.vst3"
 export WINEPREFIX="${WINEPREFIX:-$win_build/wineprefix}" WINEDLLOVERRIDES="mscoree,mshtml="
 # Errors from every channel, and Direct2D's notes on what it does not implement.
@@ -20,7 +20,7 @@ rm -f "$png"
 
 inner=$(cat <<'INNER'
 set -u
-/usr/lib/wine/wine64 "$TOOL" --bundle "$BUNDLE" --seconds 12 >"$LOG" 2>&1 &
+timeout 120 /usr/lib/wine/wine64 "$TOOL" --bundle "$BUNDLE" --seconds 12 >"$LOG" 2>&1 &
 pid=$!
 # Wait for the window, let it paint, then capture the whole screen.
 for _ in $(seq 60); do

@@ -3,8 +3,11 @@
 #include "SignalTools.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <iostream>
+
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
 
 // JUCE's own one-message dispatcher (juce_events on Linux). Modal loops are
 // not enabled in this build, so MessageManager::runDispatchLoopUntil does not
@@ -24,10 +27,12 @@ namespace
     // (WM_PROTOCOLS) that do not exist yet. JUCE installs a lenient handler
     // only in an application of its own; a host installs one itself, and so
     // does this one, through the libX11 that JUCE has loaded.
-    int ignoreXError (void*, void*) { return 0; }
+    // (Only X11 needs this; elsewhere it does nothing.)
+    [[maybe_unused]] int ignoreXError (void*, void*) { return 0; }
 
     void installXErrorHandler()
     {
+       #if JUCE_LINUX
         static const bool installed = []
         {
             using Handler = int (*) (void*, void*);
@@ -41,6 +46,7 @@ namespace
         }();
 
         juce::ignoreUnused (installed);
+       #endif
     }
 }
 
