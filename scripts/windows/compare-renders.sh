@@ -3,20 +3,21 @@
 # the Windows bundle (Windows test host under Wine) with several settings, and
 # requires the outputs to match within TOLERANCE; prints the largest difference.
 #
-# Why a tolerance and not bit identity: the two builds run the same code, but the
+# Why a tolerance and not bit identity: both builds run the same code, but the
 # filter and gain maths call the C runtimes' tan/exp/pow/log10 (glibc on Linux,
-# MinGW-w64's msvcrt-based runtime on Windows), which may differ in the last bit.
-# Such a difference moves coefficients by about 1e-16 relative and the float
-# signal by a few float ulps (about 1e-7 of full scale), slightly more after the
-# recursive filters. 1e-5 (-100 dBFS) leaves room for that growth, stays far
-# below audibility and below any real fault (a wrong coefficient, parameter,
-# program or bypass shows differences of 1e-3 and more).
+# msvcrt and MinGW-w64's maths library on Windows), which may round the last
+# bit differently. Such a difference moves a coefficient by about 1e-16
+# relative and the float output by a float ulp or two (about 3e-8 near 0.4;
+# measured: at most 3.7e-8, listen mode bit-identical). 1e-6 (-120 dBFS) leaves
+# a margin of some 25 for that to grow through the recursive filters, is far
+# below audibility, and far below what any real fault shows (a wrong
+# coefficient, parameter, program or bypass differs by 1e-3 and more).
 #
 # usage: compare-renders.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
 linux_build="$(cd "$1" && pwd)"
 win_build="$(cd "$2" && pwd)"
-TOLERANCE="${TOLERANCE:-1e-5}"
+TOLERANCE="${TOLERANCE:-1e-6}"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 linux_host="$linux_build/tools/halvo_testhost"

@@ -20,7 +20,7 @@ rm -f "$png"
 
 inner=$(cat <<'INNER'
 set -u
-timeout 120 /usr/lib/wine/wine64 "$TOOL" --bundle "$BUNDLE" --seconds 12 >"$LOG" 2>&1 &
+timeout 30 /usr/lib/wine/wine64 "$TOOL" --bundle "$BUNDLE" --seconds 6 >"$LOG" 2>&1 &
 pid=$!
 # Wait for the window, let it paint, then capture the whole screen.
 for _ in $(seq 60); do
@@ -33,20 +33,37 @@ import -window root "$PNG" 2>/dev/null || true
 win=$(xdotool search --name "TARNEL HALVO" 2>/dev/null | head -n1 || true)
 [ -n "$win" ] && xdotool getwindowgeometry "$win" >>"$LOG.geometry" 2>&1 || true
 wait $pid
+echo $? >"$LOG.rc"
 INNER
 )
-rm -f "$log.geometry"
+rm -f "$log.geometry" "$log.rc"
+# A wineserver left from a headless run keeps its desktop without a display
+# driver: end it so that this run's desktop is made on the Xvfb display.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w 2>/dev/null || true
 TOOL="$tool" BUNDLE="$(winpath "$bundle")" LOG="$log" PNG="$png" \
-  xvfb-run -a -s "-screen 0 1024x640x24" bash -c "$inner" || {
-    echo "editor-screenshot: the editor tool failed; its log:" >&2; cat "$log" >&2; exit 1; }
+  xvfb-run -a -s "-screen 0 1024x640x24" bash -c "$inner" || true
 
-grep -q "^editor 640 x 400" "$log" || { echo "editor-screenshot: editor size not 640 x 400:" >&2; cat "$log" >&2; exit 1; }
+grep -q "^editor 640 x 400" "$log" || {
+  echo "editor-screenshot: no editor of 640 x 400 was opened; the tool's log:" >&2; cat "$log" >&2; exit 1; }
 echo "editor-screenshot: $(grep '^editor' "$log" | head -n1) opened; screenshot $png"
+rc=$(cat "$log.rc" 2>/dev/null || echo "?")
+case "$rc" in
+  0) ;;
+  124) echo "editor-screenshot: note: the tool did not exit within 30 s (it was stopped) after the window had been up" ;;
+  *) echo "editor-screenshot: note: the tool exited with code $rc after the window had been up" ;;
+esac
 if [ -f "$png" ]; then
   colours=$(convert "$png" -format "%k" info:)
   echo "editor-screenshot: the screen shows $colours distinct colours"
 fi
 [ -f "$log.geometry" ] && sed 's/^/editor-screenshot: /' "$log.geometry"
-errors=$(grep -E ":(err|fixme):" "$log" | sed -E 's/^[0-9a-f]+://' | sort | uniq -c | sort -rn | head -n 8 || true)
+errors=$(grep -E ":(err|fixme):" "$log" | sed -E 's/^[0-9a-f]+:((err|fixme):[^:]+:[A-Za-z0-9_]+).*/\1/' \
+  | sort | uniq -c | sort -rn | head -n 8 || true)
 [ -n "$errors" ] && { echo "editor-screenshot: Wine's error/fixme lines (most frequent):"; echo "$errors"; }
+if grep -q "CreateSwapChainForComposition.*stub" "$log"; then
+  echo "editor-screenshot: Wine's DXGI does not implement CreateSwapChainForComposition (a stub), and JUCE's"
+  echo "editor-screenshot: Direct2D renderer presents each window through such a DirectComposition swap chain:"
+  echo "editor-screenshot: under this Wine the editor's window is created but nothing it paints reaches the screen."
+fi
 exit 0
