@@ -82,3 +82,12 @@ if [ ! -f "$JUCE_WIN/.prepared" ]; then
   (cd "$JUCE_WIN" && patch -R -p1 -s < debian/patches/32bit.patch)
   touch "$JUCE_WIN/.prepared"
 fi
+# The project's own fixes to JUCE (scripts/patches, applied to the Linux tree by
+# scripts/setup.sh) apply to the Windows tree as well, so both builds run the same code.
+for patch_file in "$here"/scripts/patches/juce-*.patch; do
+  [ -f "$patch_file" ] || continue
+  if ! patch -d "$JUCE_WIN" -p1 -R -f -s --dry-run < "$patch_file" >/dev/null 2>&1; then
+    echo "setup-windows: applying $(basename "$patch_file") to third_party/juce-win"
+    patch -d "$JUCE_WIN" -p1 -f -s < "$patch_file"
+  fi
+done
