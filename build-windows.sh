@@ -29,8 +29,16 @@ cmake -S . -B "$WIN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
   -DHALVO_JUCE_DIR="$here/third_party/juce-win" >/dev/null
 
 step "cross-build the plug-in, the test host and the host-level tests"
-cmake --build "$WIN_BUILD_DIR" --target HalvoPlugin_VST3 halvo_testhost halvo_host_tests halvo_editor_show \
-  2>&1 | grep -E "^\[ *[0-9]+%\] (Built target|Linking)|error|Error" || true
+# JUCE's Windows sources warn a lot under GCC: keep the log in the build dir.
+mkdir -p "$WIN_BUILD_DIR"
+if ! cmake --build "$WIN_BUILD_DIR" --target HalvoPlugin_VST3 halvo_testhost halvo_host_tests halvo_editor_show \
+    >"$WIN_BUILD_DIR/build.log" 2>&1; then
+  grep -E "error|\*\*\*" "$WIN_BUILD_DIR/build.log" | head -n 40 >&2 || true
+  echo "build-windows: the cross-build failed (log: $WIN_BUILD_DIR/build.log)" >&2
+  exit 1
+fi
+grep -E "Built target (HalvoPlugin_VST3|halvo_testhost|halvo_host_tests|halvo_editor_show)$" "$WIN_BUILD_DIR/build.log" \
+  | sort -u || true
 bundle="$WIN_BUILD_DIR/HalvoPlugin_artefacts/Release/VST3/TARNEL HALVO.vst3"
 [ -f "$bundle/Contents/x86_64-win/TARNEL HALVO.vst3" ] || { echo "build-windows: no DLL in $bundle" >&2; exit 1; }
 [ -f "$bundle/Contents/Resources/moduleinfo.json" ] || { echo "build-windows: no moduleinfo.json in $bundle" >&2; exit 1; }
@@ -38,7 +46,7 @@ bundle="$WIN_BUILD_DIR/HalvoPlugin_artefacts/Release/VST3/TARNEL HALVO.vst3"
 step "check the DLL's exports and imports"
 scripts/windows/check-dll.sh "$bundle/Contents/x86_64-win/TARNEL HALVO.vst3"
 
-export WINEPREFIX="$here/$WIN_BUILD_DIR/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$(realpath -m "$WIN_BUILD_DIR")/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine="timeout 600 /usr/lib/wine/wine64"
 # Ends this prefix's wineserver (started by the build's juce_vst3_helper or below) on exit.
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
