@@ -44,7 +44,7 @@ include_directories(BEFORE SYSTEM "${HALVO_WIN_DIR}/include")
 add_compile_options("-include${HALVO_WIN_DIR}/include/halvo_mingw_prelude.h")
 
 add_compile_definitions(
-  NTDDI_VERSION=0x0A00000B          # Windows 10 21H2 API level: JUCE's D2D/DXGI code uses its declarations
+  NTDDI_VERSION=0x0A00000B          # NTDDI_WIN10_CO (SDK 10.0.22000): declarations JUCE's D2D/DXGI code needs are guarded by it
   JUCE_USE_WINDOWS_MEDIA_FORMAT=0   # the WMF reader needs wmsdk headers MinGW lacks
   JUCE_USE_FLAC=0                   # Debian strips JUCE's bundled FLAC; no MinGW build of it is needed
   JUCE_USE_OGGVORBIS=0)             # same for Ogg Vorbis
