@@ -59,6 +59,7 @@ step "host-level tests under Wine"
 env -u DISPLAY HALVO_VST3_BUNDLE="$(winpath "$bundle")" $wine "$WIN_BUILD_DIR/tests/halvo_host_tests.exe" --gtest_brief=1
 
 step "render through the Linux and the Windows build and compare"
+[ -f "$LINUX_BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$LINUX_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$LINUX_BUILD_DIR" --target halvo_testhost HalvoPlugin_VST3 >/dev/null
 scripts/windows/compare-renders.sh "$LINUX_BUILD_DIR" "$WIN_BUILD_DIR"
 
