@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the plug-in, the test host and the tests with AddressSanitizer (LeakSanitizer included)
-# in build-asan/, then runs the editor's unit tests and its window tests through the bundle
+# in build-asan-editor/, then runs the editor's unit tests and its window tests through the bundle
 # (opening and closing the editor 50 times while audio and automation run), on Xvfb when there
 # is no display. No leak suppressions are needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-BUILD_DIR="${BUILD_DIR:-build-asan}"
+BUILD_DIR="${BUILD_DIR:-build-asan-editor}"
 flags="-fsanitize=address -fno-omit-frame-pointer"
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
