@@ -6,6 +6,7 @@
 #include "processor/FactoryPrograms.h"
 #include "processor/HalvoProcessor.h"
 #include "processor_test_util.h"
+#include "ui_test_support.h"
 
 #include <thread>
 
@@ -50,7 +51,7 @@ namespace
 
     // The smallest processor that owns a value-tree state holding only some of
     // the IDs a program names.
-    struct PartialStateProcessor : juce::AudioProcessor
+    struct PartialStateProcessor : uitest::StateHostProcessor
     {
         PartialStateProcessor() : state (*this, nullptr, "PARAMETERS", makeLayout()) {}
 
@@ -62,23 +63,6 @@ namespace
             layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "other", 1 }, "Other", false));
             return layout;
         }
-
-        const juce::String getName() const override { return "partial"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         juce::AudioProcessorValueTreeState state;
     };
