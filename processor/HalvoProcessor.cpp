@@ -142,6 +142,18 @@ void HalvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.isValid())
         return;
 
+    // A child is matched to a parameter by its "id" converted to text, here
+    // and in the value-tree state. Only text names a parameter, and the
+    // framework's conversion of a NaN number to text is undefined behaviour,
+    // so a child whose "id" is anything but text is dropped before that.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto* id = tree.getChild (i).getPropertyPointer ("id");
+
+        if (id != nullptr && ! id->isString())
+            tree.removeChild (i, nullptr);
+    }
+
     // A "value" that is not a number (NaN in damaged data) would pass the
     // framework's snapping and clamping unchanged and leave the parameter
     // outside its range; such a parameter keeps its current value instead.

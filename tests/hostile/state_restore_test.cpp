@@ -84,3 +84,43 @@ TEST (StateRestore, NamesThatAreNotWellFormedUtf8AreRefused)
         EXPECT_EQ (rig.restoreAndCheck (patched.getData(), patched.getSize()), juce::String());
     }
 }
+
+TEST (StateRestore, ChildWhoseIdIsNotAStringNamesNoParameter)
+{
+    // Only text names a parameter; turning a NaN id into text is undefined
+    // behaviour in the framework (the sanitizer run catches it). Such a child
+    // must neither bind nor set anything.
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const juce::var badIds[] = { nan, 0.0, 0, (juce::int64) 0, false, juce::var (juce::Array<juce::var> {}),
+                                 juce::var (juce::MemoryBlock ("\0", 1)) };
+
+    for (const auto& badId : badIds)
+    {
+        SCOPED_TRACE (badId.toString().isEmpty() ? juce::String ("<not text>") : badId.toString());
+        HalvoProcessor p;
+        p.setCurrentProgram (1); // 7000 Hz, -34 dB, 14 dB
+
+        juce::ValueTree tree ("PARAMETERS");
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", badId }, { "value", 9000.0 } }), nullptr);
+        tree.appendChild (param ("threshold", -20.0), nullptr);
+        const auto bytes = encode (tree);
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+        EXPECT_EQ (halvo::fuzz::checkParameters (p), juce::String());
+        EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("freq")->load(), 7000.0f);
+        EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("range")->load(), 14.0f);
+        EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("threshold")->load(), -20.0f);
+
+        // Each parameter still writes into a child of its own: a value set
+        // now is the value saved, and the others are saved unchanged.
+        auto* freq = p.parameters.getParameter ("freq");
+        freq->setValueNotifyingHost (freq->convertTo0to1 (5000.0f));
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        HalvoProcessor copy;
+        copy.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_FLOAT_EQ (copy.parameters.getRawParameterValue ("freq")->load(), 5000.0f);
+        EXPECT_FLOAT_EQ (copy.parameters.getRawParameterValue ("range")->load(), 14.0f);
+        EXPECT_FLOAT_EQ (copy.parameters.getRawParameterValue ("threshold")->load(), -20.0f);
+    }
+}
