@@ -10,8 +10,7 @@
 #   third_party/win-src/libjpeg-turbo libjpeg-turbo source (built by the cross-build)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-SUDO=""
-if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+. "$here/scripts/apt.sh"
 
 "$here/scripts/setup.sh"
 
@@ -22,25 +21,7 @@ PACKAGES=(
   cmake make dpkg-dev patch xvfb xauth x11-utils xdotool imagemagick
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-
-updated=0
-apt_update() {
-  if [ $updated = 0 ]; then
-    $SUDO apt-get update -qq >/dev/null
-    updated=1
-  fi
-}
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup-windows: installing ${missing[*]}"
-  apt_update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
-    -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
-fi
+install_missing setup-windows "${PACKAGES[@]}"
 
 # Source packages come from Debian 13's archive (the deb-src entry scripts/setup.sh adds).
 SRC_DIR="$here/third_party/win-src"

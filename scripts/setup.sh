@@ -4,8 +4,7 @@
 # Idempotent and quiet: does nothing when everything is present.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-SUDO=""
-if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+. "$here/scripts/apt.sh"
 
 PACKAGES=(
   cmake g++ make pkg-config dpkg-dev git ca-certificates patch
@@ -18,24 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-
-updated=0
-apt_update() {
-  if [ $updated = 0 ]; then
-    $SUDO apt-get update -qq >/dev/null
-    updated=1
-  fi
-}
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  apt_update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing setup "${PACKAGES[@]}"
 
 JUCE_DIR="$here/third_party/juce"
 if [ ! -f "$JUCE_DIR/CMakeLists.txt" ]; then

@@ -91,12 +91,14 @@ TEST (StateRestore, ChildWhoseIdIsNotAStringNamesNoParameter)
     // behaviour in the framework (the sanitizer run catches it). Such a child
     // must neither bind nor set anything.
     const auto nan = std::numeric_limits<double>::quiet_NaN();
-    const juce::var badIds[] = { nan, 0.0, 0, (juce::int64) 0, false, juce::var (juce::Array<juce::var> {}),
-                                 juce::var (juce::MemoryBlock ("\0", 1)) };
+    const struct { const char* what; juce::var id; } badIds[] = {
+        { "NaN", nan }, { "0.0", 0.0 }, { "int 0", 0 }, { "int64 0", (juce::int64) 0 }, { "false", false },
+        { "empty array", juce::Array<juce::var> {} }, { "binary", juce::MemoryBlock ("\0", 1) },
+    };
 
-    for (const auto& badId : badIds)
+    for (const auto& [what, badId] : badIds)
     {
-        SCOPED_TRACE (badId.toString().isEmpty() ? juce::String ("<not text>") : badId.toString());
+        SCOPED_TRACE (what);
         HalvoProcessor p;
         p.setCurrentProgram (1); // 7000 Hz, -34 dB, 14 dB
 
@@ -123,4 +125,25 @@ TEST (StateRestore, ChildWhoseIdIsNotAStringNamesNoParameter)
         EXPECT_FLOAT_EQ (copy.parameters.getRawParameterValue ("range")->load(), 14.0f);
         EXPECT_FLOAT_EQ (copy.parameters.getRawParameterValue ("threshold")->load(), -20.0f);
     }
+}
+
+TEST (StateRestore, RepeatedPropertyWithEmptyBinaryValues)
+{
+    // The reader compares a repeated property's old and new value; two empty
+    // binary values used to reach memcmp with null pointers (the sanitizer
+    // run catches that). The tree itself is harmless: no child, nothing set.
+    const unsigned char bytes[] = { 'P', 'A', 'R', 'A', 'M', 'E', 'T', 'E', 'R', 'S', 0,
+                                    1, 2,                    // two properties
+                                    'x', 0, 1, 1, 8,         // "x": one byte, empty binary value
+                                    'x', 0, 1, 1, 8,         // "x" again, the same
+                                    0 };                     // no children
+    HalvoProcessor p;
+    p.setCurrentProgram (1);
+    auto heap = std::make_unique<unsigned char[]> (sizeof (bytes));
+    std::memcpy (heap.get(), bytes, sizeof (bytes));
+    p.setStateInformation (heap.get(), (int) sizeof (bytes));
+
+    EXPECT_EQ (halvo::fuzz::checkParameters (p), juce::String());
+    EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("freq")->load(), 7000.0f);
+    EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("range")->load(), 14.0f);
 }

@@ -7,35 +7,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tools/common/StateHostProcessor.h"
+
 #include <cstdlib>
 
 namespace uitest
 {
 
-// An AudioProcessor that does nothing; it exists so that a value-tree state
-// can own parameters.
-class StateHostProcessor : public juce::AudioProcessor
-{
-public:
-    StateHostProcessor() : juce::AudioProcessor (BusesProperties()) {}
-
-    const juce::String getName() const override { return "StateHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using StateHostProcessor = halvo::StateHostProcessor;
 
 // "freq" shaped like the plug-in's own (3000..12000 Hz, whole hertz, skew 0.6,
 // default 6500, shown in kHz with one decimal) and a linear "range" in dB.

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/MeterLevels.h"
+#include "tools/common/StateHostProcessor.h"
 #include "ui/LabeledKnob.h"
 #include "ui/MeterComponent.h"
 #include "ui/TarnelLookAndFeel.h"
@@ -23,31 +24,6 @@ namespace
 {
 
 using namespace tarnel::ui;
-
-// A processor that only hosts the value-tree state the knobs bind to.
-class GalleryProcessor : public juce::AudioProcessor
-{
-public:
-    GalleryProcessor() : juce::AudioProcessor (BusesProperties()) {}
-
-    const juce::String getName() const override { return "Gallery"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 {
@@ -195,7 +171,7 @@ int main (int argc, char** argv)
 
     int result = 0;
     {
-        GalleryProcessor processor;
+        halvo::StateHostProcessor processor; // hosts the value-tree state the knobs bind to
         juce::AudioProcessorValueTreeState state (processor, nullptr, "PARAMETERS", makeLayout());
         setPlain (state, "freq", 9000.0f);
         setPlain (state, "threshold", -45.0f);

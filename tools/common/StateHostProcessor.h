@@ -1,0 +1,36 @@
+#pragma once
+
+// An AudioProcessor that does nothing: it exists so that a value-tree state
+// can own parameters (knobs and attachments bind to them) without a real
+// plug-in behind it. Used by the UI gallery and the UI kit's tests.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace halvo
+{
+
+class StateHostProcessor : public juce::AudioProcessor
+{
+public:
+    StateHostProcessor() : juce::AudioProcessor (BusesProperties()) {}
+
+    const juce::String getName() const override { return "StateHost"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+} // namespace halvo
