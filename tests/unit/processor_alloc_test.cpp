@@ -1,7 +1,8 @@
 // The audio thread allocates nothing: every heap allocation made while
 // processBlock runs is counted by replacing the global operator new/delete
 // and the C allocator of this test program, with the counter armed only
-// around the measured calls.
+// around the measured calls. The same counter records the largest single
+// request, which shows what damaged state data makes the state reader reserve.
 //
 // AddressSanitizer brings its own allocator, so the counting is left out of
 // sanitizer builds and the test is skipped there.
@@ -36,11 +37,16 @@ namespace
     std::atomic<bool> armed { false };
     std::atomic<long> allocations { 0 };
     std::atomic<long> deallocations { 0 };
+    std::atomic<std::size_t> largestRequest { 0 };
 
-    void countAllocation() noexcept
+    void countAllocation (std::size_t bytes) noexcept
     {
         if (armed.load (std::memory_order_relaxed))
+        {
             allocations.fetch_add (1, std::memory_order_relaxed);
+            auto largest = largestRequest.load (std::memory_order_relaxed);
+            while (bytes > largest && ! largestRequest.compare_exchange_weak (largest, bytes, std::memory_order_relaxed)) {}
+        }
     }
 
     void countDeallocation (void* p) noexcept
@@ -56,6 +62,7 @@ namespace
         {
             allocations = 0;
             deallocations = 0;
+            largestRequest = 0;
             armed = true;
         }
 
@@ -75,9 +82,9 @@ extern "C"
 
     // glibc lets a program replace these four; everything else in its
     // allocator (memalign and friends) still frees through free().
-    void* malloc (std::size_t n)                { countAllocation(); return __libc_malloc (n); }
-    void* calloc (std::size_t n, std::size_t s) { countAllocation(); return __libc_calloc (n, s); }
-    void* realloc (void* p, std::size_t n)      { countAllocation(); return __libc_realloc (p, n); }
+    void* malloc (std::size_t n)                { countAllocation (n); return __libc_malloc (n); }
+    void* calloc (std::size_t n, std::size_t s) { countAllocation (n * s); return __libc_calloc (n, s); }
+    void* realloc (void* p, std::size_t n)      { countAllocation (n); return __libc_realloc (p, n); }
     void free (void* p)                         { countDeallocation (p); __libc_free (p); }
 }
 
@@ -87,7 +94,7 @@ namespace
 {
     void* allocateOrThrow (std::size_t n)
     {
-        countAllocation();
+        countAllocation (n);
         if (void* p = __libc_malloc (n == 0 ? 1 : n))
             return p;
         throw std::bad_alloc();
@@ -95,7 +102,7 @@ namespace
 
     void* allocateAligned (std::size_t n, std::align_val_t alignment)
     {
-        countAllocation();
+        countAllocation (n);
         void* p = nullptr;
         const auto a = std::max (static_cast<std::size_t> (alignment), sizeof (void*));
         if (posix_memalign (&p, a, n == 0 ? a : n) != 0)
@@ -208,5 +215,30 @@ TEST (ProcessorAllocations, ProcessBlockAllocatesNothing)
         EXPECT_EQ (allocations.load(), 0);
         EXPECT_EQ (deallocations.load(), 0);
     }
+#endif
+}
+
+TEST (ProcessorAllocations, DamagedStateReservesNoMoreThanItHolds)
+{
+#if ! HALVO_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+#else
+    // A value tree whose one property claims a binary value of 2 GB with
+    // three bytes behind it, as the framework's reader sees it in a damaged
+    // VST3 trailer (the processor's own restore refuses such data earlier).
+    const unsigned char bytes[] = { 'T', 0, 1, 1,                          // type "T", one property
+                                    'x', 0, 4, 0xff, 0xff, 0xff, 0x7f,     // "x": 2^31 - 1 bytes ...
+                                    8, 1, 2, 3 };                          // ... binary, three of them
+    AllocationCounter counter;
+    const auto tree = juce::ValueTree::readFromData (bytes, sizeof (bytes));
+    counter.stop();
+
+    EXPECT_LT (largestRequest.load(), (std::size_t) 4096) << "bytes reserved at once";
+    EXPECT_EQ (tree.getProperty ("x").getBinaryData()->getSize(), 3u) << "the bytes that are there are kept";
+
+    HalvoProcessor p;
+    setPlain (p, "freq", 4321.0f);
+    p.setStateInformation (bytes, (int) sizeof (bytes));
+    EXPECT_EQ (plain (p, "freq"), 4321.0f);
 #endif
 }
