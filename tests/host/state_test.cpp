@@ -137,3 +137,96 @@ TEST (State, UnreadableOrEmptyStateChangesNothing)
         EXPECT_GT (host::peakOf (output), 0.0f);
     }
 }
+
+namespace
+{
+// OutputStream::writeCompressedInt for a non-negative count.
+void appendCount (std::vector<char>& out, std::uint32_t n)
+{
+    const char numBytes = n == 0 ? 0 : n < 0x100 ? 1 : n < 0x10000 ? 2 : n < 0x1000000 ? 3 : 4;
+    out.push_back (numBytes);
+    for (int i = 0; i < numBytes; ++i)
+        out.push_back ((char) (n >> (8 * i)));
+}
+
+// A value tree "P" whose children are nested `levels` deep.
+std::vector<char> deeplyNestedChildren (int levels)
+{
+    std::vector<char> out;
+    for (int i = 0; i < levels; ++i)
+        out.insert (out.end(), { 'P', 0, 0, 1, 1 }); // type "P", no properties, one child
+    out.insert (out.end(), { 'P', 0, 0, 0 });
+    return out;
+}
+
+// A value tree "P" with one property whose value is an array of an array of
+// ... `levels` deep, around one integer.
+std::vector<char> deeplyNestedArrays (int levels)
+{
+    // Built from the inside out: each level's header holds the size of all it wraps.
+    std::vector<std::vector<char>> headers;
+    std::uint32_t wrapped = 7;                                // count (5), int marker, 4 bytes
+    for (int i = 0; i < levels; ++i)
+    {
+        std::vector<char> h;
+        appendCount (h, 1 + 2 + wrapped);                     // marker, count (1), the element
+        h.insert (h.end(), { 7, 1, 1 });                      // array marker, one element
+        wrapped += (std::uint32_t) h.size();
+        headers.push_back (std::move (h));
+    }
+
+    std::vector<char> out { 'P', 0, 1, 1, 'a', 0 };          // type "P", one property "a"
+    for (auto h = headers.rbegin(); h != headers.rend(); ++h)
+        out.insert (out.end(), h->begin(), h->end());
+    out.insert (out.end(), { 1, 5, 1, 1, 0, 0, 0 });          // count (5), int marker, 1
+    out.push_back (0);                                        // no children
+    return out;
+}
+
+// Component-state bytes: the plug-in's own part followed by a framework
+// trailer around `privateData`.
+juce::MemoryBlock withTrailer (const juce::MemoryBlock& pluginBytes, const std::vector<char>& privateData)
+{
+    juce::MemoryBlock state (pluginBytes);
+    const std::uint64_t zero = 0, size = juce::ByteOrder::swapIfBigEndian ((std::uint64_t) privateData.size());
+    state.append (&zero, sizeof (zero));
+    state.append (privateData.data(), privateData.size());
+    state.append (&size, sizeof (size));
+    state.append ("JUCEPrivateData", 15);
+    return state;
+}
+} // namespace
+
+TEST (State, DeeplyNestedTrailerIsReadWithoutExhaustingTheStack)
+{
+    // The framework reads the trailer's private tree by recursion; a damaged
+    // project state nested half a million levels deep (2.5 MB) would overflow
+    // the host's stack. The plug-in's own part still restores.
+    juce::MemoryBlock pluginBytes;
+    juce::StringArray expected;
+    {
+        auto source = test::loadFresh();
+        ASSERT_NE (source, nullptr);
+        setNonDefaults (*source);
+        pluginBytes = host::splitFrameworkTrailer (host::getComponentState (*source)).pluginBytes;
+        expected = texts (*source);
+    }
+
+    const struct { const char* what; std::vector<char> privateData; } cases[] = {
+        { "children", deeplyNestedChildren (500000) },
+        { "arrays", deeplyNestedArrays (500000) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto plugin = test::loadFresh();
+        ASSERT_NE (plugin, nullptr);
+        host::setComponentState (*plugin, withTrailer (pluginBytes, c.privateData));
+        EXPECT_EQ (texts (*plugin), expected);
+
+        const auto input = host::makeSine (48000.0, 2, 4800, 300.0, 0.25f);
+        const auto output = test::render (*plugin, input, 48000.0, 256);
+        EXPECT_EQ (output.getNumSamples(), 4800);
+    }
+}
