@@ -10,7 +10,7 @@
 #   third_party/win-src/libjpeg-turbo libjpeg-turbo source (built by the cross-build)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-. "$here/scripts/apt.sh"
+. "$here/scripts/setup-common.sh"
 
 "$here/scripts/setup.sh"
 
@@ -65,10 +65,4 @@ if [ ! -f "$JUCE_WIN/.prepared" ]; then
 fi
 # The project's own fixes to JUCE (scripts/patches, applied to the Linux tree by
 # scripts/setup.sh) apply to the Windows tree as well, so both builds run the same code.
-for patch_file in "$here"/scripts/patches/juce-*.patch; do
-  [ -f "$patch_file" ] || continue
-  if ! patch -d "$JUCE_WIN" -p1 -R -f -s --dry-run < "$patch_file" >/dev/null 2>&1; then
-    echo "setup-windows: applying $(basename "$patch_file") to third_party/juce-win"
-    patch -d "$JUCE_WIN" -p1 -f -s < "$patch_file"
-  fi
-done
+apply_juce_patches setup-windows "$JUCE_WIN"

@@ -4,7 +4,7 @@
 # Idempotent and quiet: does nothing when everything is present.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-. "$here/scripts/apt.sh"
+. "$here/scripts/setup-common.sh"
 
 PACKAGES=(
   cmake g++ make pkg-config dpkg-dev git ca-certificates patch
@@ -45,10 +45,4 @@ SRC
 fi
 
 # Local fixes to JUCE's source (each patch says why), applied once.
-for patch_file in "$here"/scripts/patches/juce-*.patch; do
-  [ -f "$patch_file" ] || continue
-  if ! patch -d "$JUCE_DIR" -p1 -R -f -s --dry-run < "$patch_file" >/dev/null 2>&1; then
-    echo "setup: applying $(basename "$patch_file") to JUCE"
-    patch -d "$JUCE_DIR" -p1 -f -s < "$patch_file"
-  fi
-done
+apply_juce_patches setup "$JUCE_DIR"

@@ -1,6 +1,8 @@
-# Sourced by the set-up scripts: installs Debian packages that are missing.
+# Sourced by the set-up scripts.
 #   apt_update                     runs apt-get update at most once (until updated=0)
 #   install_missing LABEL PKG...   installs the PKGs that are not installed yet
+#   apply_juce_patches LABEL DIR   applies the project's fixes (scripts/patches)
+#                                  to the JUCE tree in DIR, each one once
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
@@ -23,4 +25,17 @@ install_missing() {
   apt_update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
     -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
+}
+
+# A patch counts as applied when it reverses cleanly; each one touches its own
+# lines, so that holds whatever else has been applied.
+apply_juce_patches() {
+  local label="$1" dir="$2" patch_file
+  for patch_file in "$(dirname "${BASH_SOURCE[0]}")"/patches/juce-*.patch; do
+    [ -f "$patch_file" ] || continue
+    if ! patch -d "$dir" -p1 -R -f -s --dry-run < "$patch_file" >/dev/null 2>&1; then
+      echo "$label: applying $(basename "$patch_file") to ${dir#"$here"/}"
+      patch -d "$dir" -p1 -f -s < "$patch_file"
+    fi
+  done
 }
