@@ -35,7 +35,7 @@ apply_juce_patches() {
     [ -f "$patch_file" ] || continue
     if ! patch -d "$dir" -p1 -R -f -s --dry-run < "$patch_file" >/dev/null 2>&1; then
       echo "$label: applying $(basename "$patch_file") to ${dir#"$here"/}"
-      patch -d "$dir" -p1 -f -s < "$patch_file"
+      patch -d "$dir" -p1 -f -s --no-backup-if-mismatch < "$patch_file"
     fi
   done
 }
