@@ -1,13 +1,10 @@
 #include "EditorWindow.h"
 
+#include "HostSession.h"
 #include "SignalTools.h"
 
 #include <cstdlib>
 #include <iostream>
-
-#if JUCE_LINUX
- #include <dlfcn.h>
-#endif
 
 // JUCE's own one-message dispatcher (juce_events on Linux). Modal loops are
 // not enabled in this build, so MessageManager::runDispatchLoopUntil does not
@@ -19,36 +16,6 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace halvo::host
 {
-
-namespace
-{
-    // Xlib's default error handler ends the process on any error, even a
-    // harmless one: without a window manager, JUCE's window set-up names atoms
-    // (WM_PROTOCOLS) that do not exist yet. JUCE installs a lenient handler
-    // only in an application of its own; a host installs one itself, and so
-    // does this one, through the libX11 that JUCE has loaded.
-    // (Only X11 needs this; elsewhere it does nothing.)
-    [[maybe_unused]] int ignoreXError (void*, void*) { return 0; }
-
-    void installXErrorHandler()
-    {
-       #if JUCE_LINUX
-        static const bool installed = []
-        {
-            using Handler = int (*) (void*, void*);
-            using SetHandler = Handler (*) (Handler);
-
-            if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-                if (auto* set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                    return (set (ignoreXError), true);
-
-            return false;
-        }();
-
-        juce::ignoreUnused (installed);
-       #endif
-    }
-}
 
 struct EditorWindow::Window : public juce::DocumentWindow
 {
@@ -72,7 +39,7 @@ EditorWindow::EditorWindow (juce::AudioProcessor& p) : plugin (p)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    installXErrorHandler();
+    ignoreXErrors();
     editor.reset (plugin.createEditorIfNeeded());
 
     if (editor != nullptr)

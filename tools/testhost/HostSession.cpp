@@ -2,6 +2,10 @@
 
 #include "RawModule.h"
 
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
+
 namespace halvo::host
 {
 
@@ -19,10 +23,39 @@ juce::File defaultBundle()
    #endif
 }
 
+// Xlib's default error handler ends the process on any error, even a
+// harmless one: without a window manager, JUCE's window set-up names atoms
+// (WM_PROTOCOLS) that do not exist yet, and a window of another client can be
+// gone by the time it is queried. JUCE installs a lenient handler only in an
+// application of its own; a host installs one itself before it loads any
+// plug-in, and so does this one, through the libX11 that JUCE loads.
+// (Only X11 needs this; elsewhere it does nothing.)
+void ignoreXErrors()
+{
+   #if JUCE_LINUX
+    static const bool installed = []
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        static constexpr Handler ignore = [] (void*, void*) { return 0; };
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+            if (auto* set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                return (set (ignore), true);
+
+        return false;
+    }();
+
+    juce::ignoreUnused (installed);
+   #endif
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, juce::String& error,
                                                        juce::PluginDescription* description)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    ignoreXErrors();
 
     if (! bundle.exists())
     {

@@ -14,6 +14,11 @@ namespace halvo::host
 // environment variable HALVO_VST3_BUNDLE names another one.
 juce::File defaultBundle();
 
+// Makes X errors harmless for this process, as a host does before it loads
+// plug-ins (Xlib's default handler ends the process). Idempotent; loadPlugin
+// and EditorWindow call it.
+void ignoreXErrors();
+
 // Loads the VST3 bundle at `bundle` through JUCE's VST3 hosting, exactly as a
 // host would: scan the file for its plug-in description, then create an
 // instance. Must run on the message thread. Returns null and fills `error` on
