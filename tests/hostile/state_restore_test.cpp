@@ -1,27 +1,22 @@
 // Damaged state that the framework's reader accepts but that must not get
-// through: a parameter value that is not a number, and names that are not
+// through: a parameter value that is not a number, names that are not
 // well-formed UTF-8 (JUCE would write them back damaged, so the state saved
-// afterwards could not be restored again).
+// afterwards could not be restored again), ids that are not text, and a
+// repeated property with empty binary values.
 #include <gtest/gtest.h>
 
 #include "StateChecks.h"
 #include "processor/HalvoProcessor.h"
+#include "tests/common/ValueTreeBytes.h"
 
 #include <cstring>
 #include <limits>
 #include <string>
 
+using halvo_test::encode;
+
 namespace
 {
-juce::MemoryBlock encode (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    tree.writeToStream (out);
-    out.flush();
-    return block;
-}
-
 juce::ValueTree param (const juce::String& id, const juce::var& value)
 {
     return juce::ValueTree ("PARAM", { { "id", id }, { "value", value } });

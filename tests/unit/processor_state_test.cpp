@@ -7,6 +7,7 @@
 #include "processor/HalvoProcessor.h"
 #include "processor/StateData.h"
 #include "processor_test_util.h"
+#include "tests/common/ValueTreeBytes.h"
 
 #include <array>
 #include <cstring>
@@ -55,15 +56,6 @@ namespace
     void restoreExactly (HalvoProcessor& p, const std::vector<unsigned char>& bytes)
     {
         restoreExactly (p, bytes.data(), bytes.size());
-    }
-
-    juce::MemoryBlock encode (const juce::ValueTree& tree)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        tree.writeToStream (out);
-        out.flush();
-        return block;
     }
 
     juce::ValueTree paramChild (const char* id, juce::var value, const char* type = "PARAM")
