@@ -22,21 +22,32 @@ install_missing setup "${PACKAGES[@]}"
 JUCE_DIR="$here/third_party/juce"
 if [ ! -f "$JUCE_DIR/CMakeLists.txt" ]; then
   echo "setup: fetching JUCE source from Debian 13 (source only)"
+  # Debian 13's source entry, on the archive this machine's apt already uses
+  # for its own release (a local mirror, proxy or cache works as well).
   src_list=/etc/apt/sources.list.d/trixie-src.sources
   if [ ! -f "$src_list" ]; then
-    $SUDO tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: trixie
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    if ! entry=$(debian_source_stanza /etc/apt "$codename" trixie deb-src); then
+      echo "setup: apt has no Debian source (a \"deb\" entry for ${codename:-this release}) in /etc/apt/sources.list" \
+        "or /etc/apt/sources.list.d/; configure the Debian archive or a mirror of it first" >&2
+      exit 1
+    fi
+    require_root "adding $src_list"
+    echo "setup: adding $src_list"
+    as_root "adding $src_list" tee "$src_list" >/dev/null <<<"$entry"
     updated=0
+    apt_update
   fi
-  apt_update
   tmp="$here/third_party/.juce-fetch"
   rm -rf "$tmp"; mkdir -p "$tmp"
-  (cd "$tmp" && apt-get source -qq "juce/trixie" >/dev/null 2>&1 || apt-get source -qq juce >/dev/null)
+  # apt-get source needs no root; only refreshing apt's lists (when they do not
+  # know Debian 13's sources yet) does.
+  fetch() { (cd "$tmp" && apt-get source -qq "juce/trixie" >/dev/null 2>&1); }
+  if ! fetch; then
+    updated=0
+    apt_update
+    fetch || { echo "setup: apt-get source juce/trixie failed (is $src_list's archive reachable?)" >&2; exit 1; }
+  fi
   d=$(find "$tmp" -maxdepth 1 -mindepth 1 -type d -name 'juce-*' | head -n1)
   [ -n "$d" ] && [ -f "$d/CMakeLists.txt" ] || { echo "setup: JUCE source not found" >&2; exit 1; }
   rm -rf "$JUCE_DIR"
