@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the same test signal through the Linux bundle (native test host) and
 # the Windows bundle (Windows test host under Wine) with several settings, and
-# requires the outputs to match within TOLERANCE; prints the largest difference.
+# requires the outputs to match within TOLERANCE; the Linux test host's compare
+# command prints the largest difference and where it is.
 #
 # Why a tolerance and not bit identity: both builds run the same code, but the
 # filter and gain maths call the C runtimes' tan/exp/pow/log10 (glibc on Linux,
@@ -18,7 +19,6 @@ set -euo pipefail
 linux_build="$(cd "$1" && pwd)"
 win_build="$(cd "$2" && pwd)"
 TOLERANCE="${TOLERANCE:-1e-6}"
-here="$(cd "$(dirname "$0")" && pwd)"
 
 linux_host="$linux_build/tools/halvo_testhost"
 win_host="$win_build/tools/halvo_testhost.exe"
@@ -54,6 +54,6 @@ for c in "${cases[@]}"; do
   timeout 300 "$wine" "$win_host" render "$(winpath "$out/$input")" "$(winpath "$out/$tag-windows.wav")" \
     --bundle "$(winpath "$win_bundle")" $options >/dev/null
   printf '%-18s ' "$name:"
-  python3 "$here/wavdiff.py" "$out/$tag-linux.wav" "$out/$tag-windows.wav" "$TOLERANCE" || failed=1
+  "$linux_host" compare "$out/$tag-linux.wav" "$out/$tag-windows.wav" --tol "$TOLERANCE" || failed=1
 done
 exit $failed

@@ -1,5 +1,9 @@
 #include "SignalTools.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 namespace halvo::host
 {
 
@@ -139,24 +143,53 @@ double levelDb (const juce::AudioBuffer<float>& audio, int startSample)
     return count > 0 ? 10.0 * std::log10 (std::max (sum / (double) count, 1.0e-24)) : -240.0;
 }
 
-bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
+namespace
+{
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file, juce::String& error)
 {
     auto stream = file.createInputStream();
     if (stream == nullptr)
     {
         error = "cannot open " + file.getFullPathName();
-        return false;
+        return {};
     }
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
-    {
         error = "cannot read WAV file " + file.getFullPathName();
+    return reader;
+}
+
+void readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio, double& sampleRate)
+{
+    audio.setSize ((int) reader.numChannels, (int) reader.lengthInSamples);
+    reader.read (&audio, 0, (int) reader.lengthInSamples, 0, true, true);
+    sampleRate = reader.sampleRate;
+}
+
+// Only float samples arrive unchanged; any other format would be converted on
+// the way in and so compared after rounding.
+bool readFloatWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
+{
+    const auto reader = openWav (file, error);
+    if (reader == nullptr)
+        return false;
+    if (! reader->usesFloatingPointData || reader->bitsPerSample != 32)
+    {
+        error = file.getFileName() + " is not 32-bit float audio";
         return false;
     }
-    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
-    sampleRate = reader->sampleRate;
+    readAll (*reader, audio, sampleRate);
+    return true;
+}
+} // namespace
+
+bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
+{
+    const auto reader = openWav (file, error);
+    if (reader == nullptr)
+        return false;
+    readAll (*reader, audio, sampleRate);
     return true;
 }
 
@@ -182,6 +215,48 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     }
     stream.release(); // the writer owns it now
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+WavComparison compareWavFiles (const juce::File& reference, const juce::File& other)
+{
+    WavComparison result;
+    juce::AudioBuffer<float> a, b;
+    double rateA = 0.0, rateB = 0.0;
+    if (! readFloatWav (reference, a, rateA, result.error) || ! readFloatWav (other, b, rateB, result.error))
+        return result;
+
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples() || ! juce::exactlyEqual (rateA, rateB))
+    {
+        result.error = juce::String ("shape differs: ") + juce::String (a.getNumChannels()) + " ch " + juce::String (rateA)
+                       + " Hz " + juce::String (a.getNumSamples()) + " samples vs " + juce::String (b.getNumChannels())
+                       + " ch " + juce::String (rateB) + " Hz " + juce::String (b.getNumSamples()) + " samples";
+        return result;
+    }
+
+    for (int s = 0; s < a.getNumSamples(); ++s)
+    {
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        {
+            const float x = a.getSample (ch, s), y = b.getSample (ch, s);
+            if (std::isfinite (x))
+                result.referencePeak = std::max (result.referencePeak, std::abs (x));
+            if (std::memcmp (&x, &y, sizeof (float)) == 0)
+                continue;
+            auto d = std::abs ((double) x - (double) y);
+            if (! std::isfinite (d))
+                d = std::numeric_limits<double>::infinity();
+            if (d > result.largest)
+            {
+                result.largest = d;
+                result.sample = s;
+                result.channel = ch;
+            }
+        }
+    }
+
+    if (result.referencePeak <= 0.0f)
+        result.error = "the reference " + reference.getFileName() + " is silent: nothing to compare";
+    return result;
 }
 
 } // namespace halvo::host

@@ -33,4 +33,18 @@ bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& s
 // Writes 32-bit float WAV so that what the plug-in produced is kept bit for bit.
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
 
+// How far two renders of 32-bit float WAV audio lie apart, sample by sample.
+struct WavComparison
+{
+    juce::String error;          // not empty: no comparison was possible (unreadable, not
+                                 // 32-bit float, different shape, or a silent reference)
+    double largest = 0.0;        // the largest absolute difference; infinite where one file
+                                 // holds a NaN or infinity that the other does not
+    juce::int64 sample = 0;      // where the largest difference is (its first occurrence)
+    int channel = 0;
+    float referencePeak = 0.0f;  // the reference's largest absolute sample
+};
+
+WavComparison compareWavFiles (const juce::File& reference, const juce::File& other);
+
 } // namespace halvo::host

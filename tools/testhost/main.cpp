@@ -6,6 +6,7 @@
 #include "RawModule.h"
 #include "SignalTools.h"
 
+#include <iomanip>
 #include <iostream>
 
 using namespace halvo::host;
@@ -22,6 +23,9 @@ commands:
   state                     save the component state (with the framework's trailer),
                             restore it into a new instance and compare all parameters
   generate OUT.wav          write the sibilant test signal (voiced tone + 5-10 kHz bursts)
+  compare A.wav B.wav       compare two 32-bit float WAV files sample by sample: print the
+                            largest difference and where it is; exit 1 when the files differ
+                            in shape or by more than --tol
   editor OUT.png            open the plug-in's editor in a window while the test signal plays
                             on an audio thread, run for --seconds, save the window as a PNG
                             (needs an X display: xvfb-run -a; captures with ImageMagick)
@@ -41,6 +45,7 @@ options:
   --channels N              generate: 1 or 2 (default 2)
   --save FILE               state: also write the component state bytes to FILE
   --load FILE               state: restore FILE instead of a freshly saved state
+  --tol X                   compare: the largest difference allowed (default 0: bit-identical)
 )";
 
 struct Options
@@ -57,6 +62,7 @@ struct Options
     double seconds = 4.0;
     int channels = 2;
     juce::File save, load;
+    double tolerance = 0.0;
 };
 
 bool splitAssignment (const juce::String& text, juce::String& key, double& value)
@@ -118,6 +124,8 @@ bool parse (int argc, char** argv, Options& o, juce::String& error)
             o.save = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (arg == "--load")
             o.load = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--tol")
+            o.tolerance = next().getDoubleValue();
         else if (arg.startsWith ("--"))
         {
             error = "unknown option " + arg;
@@ -483,6 +491,29 @@ int commandGenerate (const Options& o)
               << " dBFS\n";
     return 0;
 }
+
+int commandCompare (const Options& o)
+{
+    if (o.positional.size() != 2)
+    {
+        std::cerr << "error: compare needs A.wav B.wav\n";
+        return 2;
+    }
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto c = compareWavFiles (cwd.getChildFile (o.positional[0]), cwd.getChildFile (o.positional[1]));
+    if (c.error.isNotEmpty())
+    {
+        std::cout << c.error << "\n";
+        return 1;
+    }
+    const bool ok = c.largest <= o.tolerance;
+    std::cout << std::scientific << std::setprecision (3) << "largest difference " << c.largest << " (sample "
+              << c.sample << ", channel " << c.channel << "; reference peak " << std::fixed << c.referencePeak
+              << "; tolerance " << std::scientific << std::setprecision (1) << o.tolerance << ") "
+              << (ok ? "ok" : "TOO LARGE") << "\n";
+    return ok ? 0 : 1;
+}
+
 int commandEditor (const Options& o)
 {
     if (o.positional.size() != 1)
@@ -529,6 +560,8 @@ int main (int argc, char** argv)
         return commandState (options);
     if (command == "generate")
         return commandGenerate (options);
+    if (command == "compare")
+        return commandCompare (options);
     if (command == "editor")
         return commandEditor (options);
 
