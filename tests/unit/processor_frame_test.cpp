@@ -64,10 +64,7 @@ TEST (ProcessorFrame, ParametersInOrderAtDefaultsWithTheirTexts)
         EXPECT_EQ (rp->getName (100), juce::String (expected[i].name));
         EXPECT_EQ (rp->getLabel(), juce::String());
         EXPECT_TRUE (rp->isAutomatable());
-        // JUCE's value-tree state starts each raw value from the unsnapped
-        // round trip of the default through the range, so the skewed "freq"
-        // reads one ulp above 6500 until it is set to a clearly different value.
-        EXPECT_FLOAT_EQ (plain (p, expected[i].id), expected[i].plain);
+        EXPECT_EQ (plain (p, expected[i].id), expected[i].plain);
         EXPECT_EQ (rp->getCurrentValueAsText(), juce::String (expected[i].text));
         EXPECT_EQ (rp->getValue(), rp->getDefaultValue());
     }
@@ -75,6 +72,34 @@ TEST (ProcessorFrame, ParametersInOrderAtDefaultsWithTheirTexts)
     EXPECT_EQ (param (p, "threshold").getName (8), juce::String ("Threshol"));
     EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[3]), nullptr);
     EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[4]), nullptr);
+}
+
+// The first raw value of each parameter (what the audio path reads and what a
+// saved state holds) is its default to the bit, the skewed "freq" included,
+// while the normalised default the host sees stays the unsnapped one.
+TEST (ProcessorFrame, FirstRawValuesAreExactlyTheDefaults)
+{
+    HalvoProcessor p;
+    struct Row { const char* id; double plain; float normalisedDefault; };
+    const Row rows[] = {
+        { "freq",      6500.0, 0.567408f },
+        { "threshold", -30.0,  0.5f },
+        { "range",     10.0,   10.0f / 18.0f },
+        { "listen",    0.0,    0.0f },
+        { "bypass",    0.0,    0.0f },
+    };
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.id);
+        EXPECT_EQ (static_cast<double> (plain (p, row.id)), row.plain);
+        EXPECT_EQ (static_cast<double> (tree.getChildWithProperty ("id", juce::String (row.id)).getProperty ("value")), row.plain);
+        EXPECT_NEAR (param (p, row.id).getDefaultValue(), row.normalisedDefault, 1e-6f);
+    }
 }
 
 TEST (ProcessorFrame, FloatRangesSnapAndSkew)
