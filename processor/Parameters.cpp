@@ -39,7 +39,7 @@ juce::String formatDecibels (float value, int /*maximumStringLength*/)
 
 juce::AudioProcessorValueTreeState::ParameterLayout HalvoProcessor::createParameterLayout()
 {
-    struct FloatSpec
+    struct FloatParameterInfo
     {
         const char* id;
         const char* name;
@@ -47,7 +47,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout HalvoProcessor::createParame
         juce::String (*toText) (float, int);
     };
 
-    static constexpr FloatSpec floats[] = {
+    static constexpr FloatParameterInfo floats[] = {
         { ParamIDs::freq,      "Freq",      3000.0f, 12000.0f, 1.0f, 0.6f,   6500.0f, formatFrequency },
         { ParamIDs::threshold, "Threshold", -60.0f,  0.0f,     0.1f, 1.0f,  -30.0f,   formatDecibels },
         { ParamIDs::range,     "Range",     0.0f,    18.0f,    0.1f, 1.0f,   10.0f,   formatDecibels },
