@@ -6,7 +6,7 @@
 
 #include "bench/BenchSignals.h"
 #include "bench/BenchTiming.h"
-#include "bench/PlainDeEsser.h"
+#include "reference/PlainDeEsser.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +15,8 @@
 
 namespace halvo_bench
 {
+using halvo_reference::PlainDeEsser;
+
 constexpr double sampleRate = 48000.0;
 constexpr int chunkFrames = 16384; // 32 blocks of 512, 256 of 64
 

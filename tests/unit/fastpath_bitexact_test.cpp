@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/HalvoProcessor.h"
+#include "reference/PlainDeEsser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,139 +20,10 @@
 
 namespace
 {
-// ---------------------------------------------------------------------------
-// The reference: each step written out literally, no shortcuts.
-
-struct RefSection
-{
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
-
-    double step (double x)
-    {
-        const double y = b0 * x + z1;
-        z1 = (b1 * x - a1 * y) + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
-constexpr double refTwoPi = 6.283185307179586476925286766559;
-
-void refHighPass (RefSection& f, double fs, double fc, double twoQ)
-{
-    const double w = fc * refTwoPi / fs;
-    const double c = std::cos (w);
-    const double alpha = std::sin (w) / twoQ;
-    const double a0 = 1.0 + alpha;
-    f.b0 = (1.0 + c) * 0.5 / a0;
-    f.b1 = -(1.0 + c) / a0;
-    f.b2 = f.b0;
-    f.a1 = -2.0 * c / a0;
-    f.a2 = (1.0 - alpha) / a0;
-}
-
-void refHighShelf (RefSection& f, double fs, float corner, float reduction)
-{
-    const double A = std::pow (10.0, -(double) reduction / 40.0);
-    const double w0 = (double) corner * refTwoPi / fs;
-    const double c = std::cos (w0);
-    const double s = 2.0 * std::sqrt (A) * (std::sin (w0) / 1.414);
-    const double a0 = (A + 1.0) - (A - 1.0) * c + s;
-    f.b0 = A * ((A + 1.0) + (A - 1.0) * c + s) / a0;
-    f.b1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0;
-    f.b2 = A * ((A + 1.0) + (A - 1.0) * c - s) / a0;
-    f.a1 = 2.0 * ((A - 1.0) - (A + 1.0) * c) / a0;
-    f.a2 = ((A + 1.0) - (A - 1.0) * c - s) / a0;
-}
-
-struct RefDeEsser
-{
-    double sampleRate = 48000.0;
-    int numChannels = 2;
-    RefSection detector, shelf[2], listenFilter[2];
-    float meterGainReductionDb = 0.0f, envelope = 1e-6f, gainReductionDb = 0.0f;
-    float attackCoeff = 0.0f, releaseCoeff = 0.0f;
-    float freqHz = 6500.0f, thresholdDb = -30.0f, rangeDb = 10.0f;
-    int controlCounter = 0;
-    float inputLevel = 0.0f, outputLevel = 0.0f, gainReadout = 0.0f;
-
-    void prepare (double fs, int outs)
-    {
-        sampleRate = fs;
-        numChannels = std::min (outs, 2);
-        attackCoeff = (float) std::exp (-1.0 / (fs * 0.002));
-        releaseCoeff = (float) std::exp (-1.0 / (fs * 0.04));
-        envelope = 1e-6f;
-        gainReductionDb = 0.0f;
-        detector.z1 = detector.z2 = 0.0;
-        for (int j = 0; j < 2; ++j)
-        {
-            shelf[j].z1 = shelf[j].z2 = 0.0;
-            listenFilter[j].z1 = listenFilter[j].z2 = 0.0;
-        }
-        controlCounter = 0;
-    }
-
-    static float peak (const std::vector<std::vector<float>>& ch, int n)
-    {
-        float m = 0.0f;
-        for (const auto& c : ch)
-            for (int i = 0; i < n; ++i)
-                m = std::max (m, std::abs (c[(size_t) i]));
-        return m;
-    }
-
-    // ch holds every channel of the block (as many as the processor has outputs).
-    void processBlock (std::vector<std::vector<float>>& ch, int n, float freq, float threshold, float range,
-                       bool listen, bool bypass)
-    {
-        juce::ScopedNoDenormals noDenormals;
-        inputLevel = peak (ch, n);
-        if (! bypass)
-        {
-            freqHz = freq;
-            thresholdDb = threshold;
-            rangeDb = range;
-            refHighPass (detector, sampleRate, (double) freq * 0.85, 0.707 + 0.707);
-            refHighPass (listenFilter[0], sampleRate, (double) freq * 0.85, 1.414);
-            refHighPass (listenFilter[1], sampleRate, (double) freq * 0.85, 1.414);
-
-            const int used = std::min (numChannels, (int) ch.size());
-            for (int i = 0; i < n; ++i)
-            {
-                float sum = 0.0f;
-                for (int j = 0; j < used; ++j)
-                    sum += ch[(size_t) j][(size_t) i];
-                const float m = sum / (float) std::max (used, 1);
-
-                const float x = std::abs ((float) detector.step ((double) m));
-                const float k = x > envelope ? attackCoeff : releaseCoeff;
-                envelope = (envelope - x) * k + x;
-
-                controlCounter = controlCounter - 1;
-                if (controlCounter <= 0)
-                {
-                    controlCounter = 32;
-                    const float over = 20.0f * std::log10 (envelope + 1e-9f) - thresholdDb;
-                    const float target = over > 0.0f ? std::min (over, rangeDb) : 0.0f;
-                    const float s = target > gainReductionDb ? 0.5f : 0.15f;
-                    gainReductionDb = (target - gainReductionDb) * s + gainReductionDb;
-                    for (int j = 0; j < numChannels; ++j)
-                        refHighShelf (shelf[j], sampleRate, freqHz, gainReductionDb);
-                    meterGainReductionDb = gainReductionDb;
-                }
-
-                for (int j = 0; j < used; ++j)
-                {
-                    float& v = ch[(size_t) j][(size_t) i];
-                    v = (float) (listen ? listenFilter[j].step ((double) v) : shelf[j].step ((double) v));
-                }
-            }
-        }
-        outputLevel = peak (ch, n);
-        gainReadout = bypass ? 0.0f : meterGainReductionDb;
-    }
-};
+// The reference: each step written out literally, no shortcuts, nothing taken
+// from processor/.
+using halvo_reference::PlainDeEsser;
+using halvo_reference::PlainSection;
 
 // ---------------------------------------------------------------------------
 // Test signals, deterministic.
@@ -211,6 +83,7 @@ std::vector<float> makeProgramme (int channel, double fs)
 
 // ---------------------------------------------------------------------------
 
+
 std::uint64_t bitsOf (double v) { std::uint64_t u; std::memcpy (&u, &v, sizeof u); return u; }
 std::uint32_t bitsOf (float v) { std::uint32_t u; std::memcpy (&u, &v, sizeof u); return u; }
 
@@ -221,7 +94,7 @@ void compareValue (std::ostringstream& out, const char* what, T actual, T expect
         out << what << ": " << actual << " vs " << expected << "; ";
 }
 
-void compareSection (std::ostringstream& out, const std::string& name, const Biquad& a, const RefSection& e)
+void compareSection (std::ostringstream& out, const std::string& name, const Biquad& a, const PlainSection& e)
 {
     const double av[] = { a.b0, a.b1, a.b2, a.a1, a.a2, a.z1, a.z2 };
     const double ev[] = { e.b0, e.b1, e.b2, e.a1, e.a2, e.z1, e.z2 };
@@ -231,7 +104,7 @@ void compareSection (std::ostringstream& out, const std::string& name, const Biq
 }
 
 // Empty when the processor and the reference agree in every bit.
-std::string differences (const HalvoProcessor& p, const juce::AudioBuffer<float>& buffer, const RefDeEsser& r,
+std::string differences (const HalvoProcessor& p, const juce::AudioBuffer<float>& buffer, const PlainDeEsser& r,
                          const std::vector<std::vector<float>>& refChannels, int n)
 {
     std::ostringstream out;
@@ -296,7 +169,7 @@ TEST_P (FastPathBitExact, EveryBlockMatchesThePlainSteps)
     const Case c = GetParam();
     HalvoProcessor p;
     setLayout (p, c.channels);
-    RefDeEsser ref;
+    PlainDeEsser ref;
     double fs = 48000.0;
     p.prepareToPlay (fs, 4096);
     ref.prepare (fs, c.channels);
@@ -372,10 +245,14 @@ TEST_P (FastPathBitExact, EveryBlockMatchesThePlainSteps)
             refChannels[(size_t) ch].assign (src.begin() + pos, src.begin() + pos + n);
         }
 
+        float* refPointers[2] = {};
+        for (int ch = 0; ch < layoutChannels; ++ch)
+            refPointers[ch] = refChannels[(size_t) ch].data();
+
         auto raw = [&params] (const char* id) { return params.getRawParameterValue (id)->load(); };
         p.processBlock (buffer, midi);
-        ref.processBlock (refChannels, n, raw ("freq"), raw ("threshold"), raw ("range"), raw ("listen") > 0.5f,
-                          raw ("bypass") > 0.5f);
+        ref.processBlockWithReadouts (refPointers, layoutChannels, n, raw ("freq"), raw ("threshold"), raw ("range"),
+                                      raw ("listen") > 0.5f, raw ("bypass") > 0.5f);
 
         const auto diff = differences (p, buffer, ref, refChannels, n);
         ASSERT_EQ (diff, "") << "block " << block << " at sample " << pos << " (" << n << " samples)";
