@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "processor/HalvoProcessor.h"
+#include "processor_test_util.h"
 #include "reference/PlainDeEsser.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +24,7 @@ namespace
 // from processor/.
 using halvo_reference::PlainDeEsser;
 using halvo_reference::PlainSection;
+using halvo_test::bitsOf;
 
 // ---------------------------------------------------------------------------
 // Test signals, deterministic.
@@ -83,9 +84,6 @@ std::vector<float> makeProgramme (int channel, double fs)
 
 // ---------------------------------------------------------------------------
 
-
-std::uint64_t bitsOf (double v) { std::uint64_t u; std::memcpy (&u, &v, sizeof u); return u; }
-std::uint32_t bitsOf (float v) { std::uint32_t u; std::memcpy (&u, &v, sizeof u); return u; }
 
 template <typename T>
 void compareValue (std::ostringstream& out, const char* what, T actual, T expected)

@@ -4,20 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "processor/SibilanceCore.h"
+#include "processor_test_util.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
-std::uint32_t bitsOf (float v)
-{
-    std::uint32_t u;
-    std::memcpy (&u, &v, sizeof u);
-    return u;
-}
+using halvo_test::bitsOf;
 
 // The gain computer's target as the plain steps compute it.
 float plainTarget (float level, float threshold, float range)

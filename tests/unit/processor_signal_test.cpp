@@ -69,10 +69,13 @@ namespace
         return m;
     }
 
+    template <typename T>
+    bool sameBits (T a, T b) { return bitsOf (a) == bitsOf (b); }
+
     bool sameSection (const Biquad& a, const Biquad& b)
     {
-        return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2
-            && a.z1 == b.z1 && a.z2 == b.z2;
+        return sameBits (a.b0, b.b0) && sameBits (a.b1, b.b1) && sameBits (a.b2, b.b2) && sameBits (a.a1, b.a1)
+            && sameBits (a.a2, b.a2) && sameBits (a.z1, b.z1) && sameBits (a.z2, b.z2);
     }
 
     bool sameState (const SibilanceCore& a, const SibilanceCore& b)
@@ -81,11 +84,12 @@ namespace
             if (! sameSection (a.shelf[j], b.shelf[j]) || ! sameSection (a.listenFilter[j], b.listenFilter[j]))
                 return false;
 
-        return sameSection (a.detector, b.detector) && a.sampleRate == b.sampleRate && a.numChannels == b.numChannels
-            && a.meterGainReductionDb == b.meterGainReductionDb && a.envelope == b.envelope
-            && a.gainReductionDb == b.gainReductionDb && a.attackCoeff == b.attackCoeff
-            && a.releaseCoeff == b.releaseCoeff && a.freqHz == b.freqHz && a.thresholdDb == b.thresholdDb
-            && a.rangeDb == b.rangeDb && a.controlCounter == b.controlCounter;
+        return sameSection (a.detector, b.detector) && sameBits (a.sampleRate, b.sampleRate)
+            && a.numChannels == b.numChannels && sameBits (a.meterGainReductionDb, b.meterGainReductionDb)
+            && sameBits (a.envelope, b.envelope) && sameBits (a.gainReductionDb, b.gainReductionDb)
+            && sameBits (a.attackCoeff, b.attackCoeff) && sameBits (a.releaseCoeff, b.releaseCoeff)
+            && sameBits (a.freqHz, b.freqHz) && sameBits (a.thresholdDb, b.thresholdDb)
+            && sameBits (a.rangeDb, b.rangeDb) && a.controlCounter == b.controlCounter;
     }
 
     // A core driven straight, with the envelope pinned: both envelope

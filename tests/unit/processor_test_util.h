@@ -5,10 +5,28 @@
 #include "processor/HalvoProcessor.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace halvo_test
 {
+    // The bits of a value, for comparisons meant to be exact to the bit (unlike
+    // ==, they tell 0 from -0 and find a NaN equal to an identical NaN).
+    inline std::uint32_t bitsOf (float v)
+    {
+        std::uint32_t u;
+        std::memcpy (&u, &v, sizeof u);
+        return u;
+    }
+
+    inline std::uint64_t bitsOf (double v)
+    {
+        std::uint64_t u;
+        std::memcpy (&u, &v, sizeof u);
+        return u;
+    }
+
     inline juce::RangedAudioParameter& param (HalvoProcessor& p, const char* id)
     {
         auto* rp = p.parameters.getParameter (id);
