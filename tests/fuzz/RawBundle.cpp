@@ -1,14 +1,9 @@
 #include "RawBundle.h"
 
-#include <pluginterfaces/base/funknown.h>
-#include <pluginterfaces/base/ibstream.h>
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstmessage.h>
+#include "tools/rawvst3/RawVst3.h"
 
-#include <dlfcn.h>
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -111,36 +106,18 @@ private:
     uint32 refs = 1;
 };
 
-template <typename T>
-T* queryFrom (FUnknown* object, const TUID iid)
-{
-    void* result = nullptr;
-    if (object == nullptr || object->queryInterface (iid, &result) != kResultOk)
-        return nullptr;
-    return static_cast<T*> (result);
-}
-
-template <typename T>
-void releaseAndClear (T*& p)
-{
-    if (p != nullptr)
-        p->release();
-    p = nullptr;
-}
-
 constexpr int blockSize = 256;
 constexpr double sampleRate = 48000.0;
 } // namespace
 
 struct RawBundle::Impl
 {
-    void* module = nullptr;
-    IPluginFactory* factory = nullptr;
+    // Declared in the order of creation: destroyed in reverse, the module last.
+    std::unique_ptr<rawvst3::Module> module;
+    std::unique_ptr<rawvst3::Instance> instance;
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
-    Vst::IAudioProcessor* processor = nullptr;
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
+    rawvst3::Ref<Vst::IAudioProcessor> processor;
     bool active = false;
 
     std::vector<float> in[2], out[2];
@@ -153,80 +130,27 @@ struct RawBundle::Impl
             processor->setProcessing (false);
             component->setActive (false);
         }
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-        releaseAndClear (componentPoint);
-        releaseAndClear (controllerPoint);
-        releaseAndClear (processor);
-        if (controller != nullptr)
-            controller->terminate();
-        if (component != nullptr)
-            component->terminate();
-        releaseAndClear (controller);
-        releaseAndClear (component);
-        releaseAndClear (factory);
-
-        if (module != nullptr)
-        {
-            if (auto exitFn = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-                exitFn();
-            dlclose (module);
-        }
     }
 
     std::string load (const std::string& bundlePath)
     {
-        const auto name = bundlePath.substr (bundlePath.find_last_of ('/') + 1);
-        const auto binary = bundlePath + "/Contents/x86_64-linux/" + name.substr (0, name.rfind (".vst3")) + ".so";
+        module = std::make_unique<rawvst3::Module> (bundlePath);
+        if (! module->isLoaded())
+            return module->getError();
 
-        module = dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr)
-            return std::string ("dlopen failed: ") + dlerror();
+        const auto classes = module->getClasses();
+        const auto* componentClass = rawvst3::findClass (classes, kVstAudioEffectClass);
+        if (componentClass == nullptr)
+            return "no audio component class";
 
-        if (auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry")))
-            if (! entry (module))
-                return "ModuleEntry failed";
+        instance = std::make_unique<rawvst3::Instance> (*module->getFactory(), componentClass->cid);
+        if (! instance->isReady())
+            return instance->getError();
+        component = instance->getComponent();
+        controller = instance->getController();
 
-        auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (module, "GetPluginFactory"));
-        if (getFactory == nullptr || (factory = getFactory()) == nullptr)
-            return "no plug-in factory";
-
-        for (int32 i = 0; i < factory->countClasses(); ++i)
-        {
-            PClassInfo info {};
-            if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-            {
-                void* obj = nullptr;
-                if (factory->createInstance (info.cid, Vst::IComponent_iid, &obj) == kResultOk)
-                    component = static_cast<Vst::IComponent*> (obj);
-                break;
-            }
-        }
-        if (component == nullptr || component->initialize (nullptr) != kResultOk)
-            return "audio component not created";
-
-        TUID controllerCid {};
-        void* obj = nullptr;
-        if (component->getControllerClassId (controllerCid) != kResultOk
-            || factory->createInstance (controllerCid, Vst::IEditController_iid, &obj) != kResultOk)
-            return "edit controller not created";
-        controller = static_cast<Vst::IEditController*> (obj);
-        if (controller->initialize (nullptr) != kResultOk)
-            return "edit controller not initialised";
-
-        componentPoint = queryFrom<Vst::IConnectionPoint> (component, Vst::IConnectionPoint_iid);
-        controllerPoint = queryFrom<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint_iid);
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->connect (controllerPoint);
-            controllerPoint->connect (componentPoint);
-        }
-
-        processor = queryFrom<Vst::IAudioProcessor> (component, Vst::IAudioProcessor_iid);
-        if (processor == nullptr)
+        processor = rawvst3::query<Vst::IAudioProcessor> (component, Vst::IAudioProcessor_iid);
+        if (! processor)
             return "no audio processor interface";
 
         Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
