@@ -7,8 +7,8 @@
 // Meant to run under ThreadSanitizer as well as in the plain and ASan builds.
 #include <gtest/gtest.h>
 
-#include "MessagePump.h"
 #include "processor/HalvoProcessor.h"
+#include "tools/common/MessageLoop.h"
 
 #include <atomic>
 #include <cmath>
@@ -179,7 +179,7 @@ TEST (Stress, AudioThreadAgainstMessageThreadInProcess)
                     break;
                 default:
                     // Timers: the value-tree state's and the meters'.
-                    halvo::test::pumpMessages (1);
+                    halvo::messageloop::runFor (1);
                     break;
             }
         }

@@ -52,7 +52,7 @@ TEST (EditorBindings, OpeningWritesNothingAndButtonsShowTheSwitchesAtOnce)
         EXPECT_EQ (children.bypass->getToggleState(), c.bypass);
 
         // Anything queued by the construction gets its chance to run.
-        pumpMessages();
+        halvo::messageloop::dispatchPending();
 
         EXPECT_TRUE (edits.none()) << edits.changes.size() << " parameter changes, " << edits.gestureBegins
                                    << " gestures, " << edits.processorChanges << " processor changes";

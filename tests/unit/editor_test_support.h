@@ -2,12 +2,14 @@
 
 // Fixtures shared by the editor's tests: a processor that records program
 // changes, a listener that records everything the host would be told, the
-// editor's children found by their place, and a message-loop pump.
+// editor's children found by their place, and a bounded wait on the message
+// loop.
 
 #include <gtest/gtest.h>
 
 #include "editor/HalvoEditor.h"
 #include "processor/HalvoProcessor.h"
+#include "tools/common/MessageLoop.h"
 #include "ui/LabeledKnob.h"
 #include "ui/MeterComponent.h"
 
@@ -15,14 +17,6 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
-
-// JUCE's own one-message dispatcher (juce_events, Linux and Windows). The
-// build does not enable modal loops, so MessageManager::runDispatchLoopUntil
-// is not available; this is the call that loop is made of.
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace editortest
 {
@@ -114,26 +108,11 @@ inline void setParam (HalvoProcessor& p, const char* id, float plain)
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
-// Delivers every message that is waiting on the message thread.
-inline void pumpMessages()
-{
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 // Runs the message loop until `done` holds, giving up after a generous bound.
 // Returns whether `done` came true.
 inline bool pumpUntil (const std::function<bool()>& done, int maxMs = 5000)
 {
-    for (int waited = 0; waited < maxMs; ++waited)
-    {
-        pumpMessages();
-        if (done())
-            return true;
-        juce::Thread::sleep (1);
-    }
-    return done();
+    return halvo::messageloop::runUntil (done, maxMs);
 }
 
 } // namespace editortest

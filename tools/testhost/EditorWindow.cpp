@@ -2,17 +2,10 @@
 
 #include "HostSession.h"
 #include "SignalTools.h"
+#include "tools/common/MessageLoop.h"
 
 #include <cstdlib>
 #include <iostream>
-
-// JUCE's own one-message dispatcher (juce_events on Linux). Modal loops are
-// not enabled in this build, so MessageManager::runDispatchLoopUntil does not
-// exist; this is the call that loop is made of.
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace halvo::host
 {
@@ -78,22 +71,7 @@ bool runMessageLoopUntil (const std::function<bool()>& done, int maxMilliseconds
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto end = juce::Time::getMillisecondCounterHiRes() + maxMilliseconds;
-
-    for (;;)
-    {
-        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-
-        if (done())
-            return true;
-
-        if (juce::Time::getMillisecondCounterHiRes() >= end)
-            return false;
-
-        juce::Thread::sleep (1);
-    }
+    return messageloop::runUntil (done, maxMilliseconds);
 }
 
 bool captureWindow (unsigned long windowId, const juce::File& png, juce::String& error)

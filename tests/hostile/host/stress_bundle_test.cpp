@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "HostSession.h"
-#include "../MessagePump.h"
+#include "tools/common/MessageLoop.h"
 
 #include <atomic>
 #include <cmath>
@@ -145,7 +145,7 @@ TEST (Stress, AudioThreadAgainstMessageThreadThroughTheBundle)
                         editor.reset();
                     break;
                 default:
-                    halvo::test::pumpMessages (2);
+                    halvo::messageloop::runFor (2);
                     break;
             }
         }
