@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor_test_support.h"
 #include "processor/HalvoProcessor.h"
 #include "processor_test_util.h"
 
@@ -140,6 +141,30 @@ using namespace halvo_test;
 
 namespace
 {
+    // Keeps JUCE's timer thread running for as long as it lives, past its
+    // start-up. Every processor's parameter state holds a timer; the framework
+    // ends the thread with the last timer and starts a new one with the next,
+    // and a thread that starts allocates on its own while a block may be being
+    // measured. A host keeps the thread: so does this, with a timer of its own
+    // whose first callback shows that the thread is up.
+    class TimerThreadKeeper : private juce::Timer
+    {
+    public:
+        TimerThreadKeeper()
+        {
+            startTimer (1);
+            running = editortest::pumpUntil ([this] { return fired; });
+            stopTimer();
+        }
+
+        bool isRunning() const { return running; }
+
+    private:
+        void timerCallback() override { fired = true; }
+
+        bool fired = false, running = false;
+    };
+
     Signal noiseAndTone (int channels, int numSamples)
     {
         auto s = sine (channels, numSamples, 9000.0, 48000.0, 0.5f);
@@ -169,6 +194,9 @@ TEST (ProcessorAllocations, ProcessBlockAllocatesNothing)
         EXPECT_GE (allocations.load(), 3);
         EXPECT_GE (deallocations.load(), 2);
     }
+
+    const TimerThreadKeeper timerThread;
+    ASSERT_TRUE (timerThread.isRunning()) << "JUCE's timer thread never called back";
 
     struct Case
     {
