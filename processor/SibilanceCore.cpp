@@ -353,8 +353,9 @@ void SibilanceCore::runPath (float* const* channels, int numSamples) noexcept
     StereoFilter stereo (filters[0], filters[1]);
 
     // The detector input: the channels summed from zero in channel order
-    // (0 + x turns a -0 into +0, as the plain sum does), then averaged.
-    auto detectorInput = [c0, c1] (int i) noexcept
+    // (0 + x turns a -0 into +0, as the plain sum does), then averaged. The
+    // default capture takes only the channel pointers this path reads.
+    auto detectorInput = [=] (int i) noexcept
     {
         float sum = 0.0f;
         if constexpr (numFiltered > 0) sum += c0[i];
