@@ -6,7 +6,7 @@
 
 HalvoEditor::HalvoEditor (HalvoProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
+      halvoProcessor (p),
       inMeter (p.levels.first(), tarnel::ui::MeterKind::inputLevel, "IN"),
       grMeter (p.levels.first(), tarnel::ui::MeterKind::gainReduction, "GR"),
       outMeter (p.levels.first(), tarnel::ui::MeterKind::outputLevel, "OUT")
@@ -16,9 +16,9 @@ HalvoEditor::HalvoEditor (HalvoProcessor& p)
     setLookAndFeel (&lookAndFeel);
 
     // Each knob is complete before it gets a parent.
-    freqKnob = std::make_unique<tarnel::ui::LabeledKnob> (processor.parameters, "freq", "FREQ");
-    thresholdKnob = std::make_unique<tarnel::ui::LabeledKnob> (processor.parameters, "threshold", "THRESH");
-    rangeKnob = std::make_unique<tarnel::ui::LabeledKnob> (processor.parameters, "range", "RANGE");
+    freqKnob = std::make_unique<tarnel::ui::LabeledKnob> (halvoProcessor.parameters, "freq", "FREQ");
+    thresholdKnob = std::make_unique<tarnel::ui::LabeledKnob> (halvoProcessor.parameters, "threshold", "THRESH");
+    rangeKnob = std::make_unique<tarnel::ui::LabeledKnob> (halvoProcessor.parameters, "range", "RANGE");
 
     addAndMakeVisible (*freqKnob);
     addAndMakeVisible (*thresholdKnob);
@@ -36,16 +36,16 @@ HalvoEditor::HalvoEditor (HalvoProcessor& p)
         if (index < 0)
             return;
 
-        static_cast<juce::AudioProcessor&> (processor).setCurrentProgram (index);
+        static_cast<juce::AudioProcessor&> (halvoProcessor).setCurrentProgram (index);
     };
 
     listenButton.setClickingTogglesState (true);
     addAndMakeVisible (listenButton);
-    listenAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, "listen", listenButton);
+    listenAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (halvoProcessor.parameters, "listen", listenButton);
 
     bypassButton.setClickingTogglesState (true);
     addAndMakeVisible (bypassButton);
-    bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, "bypass", bypassButton);
+    bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (halvoProcessor.parameters, "bypass", bypassButton);
 
     addAndMakeVisible (inMeter);
     addAndMakeVisible (grMeter);
@@ -70,7 +70,7 @@ void HalvoEditor::refreshProgramBox()
     for (const auto& program : getFactoryPrograms())
         programBox.addItem (program.name, id++);
 
-    programBox.setSelectedId (static_cast<juce::AudioProcessor&> (processor).getCurrentProgram() + 1,
+    programBox.setSelectedId (static_cast<juce::AudioProcessor&> (halvoProcessor).getCurrentProgram() + 1,
                               juce::dontSendNotification);
 }
 

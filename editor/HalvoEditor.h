@@ -26,8 +26,9 @@ private:
     void refreshProgramBox();
 
     // Declaration order matters: the look and feel outlives every child, and
-    // each button attachment dies before the button it binds.
-    HalvoProcessor& processor;
+    // each button attachment dies before the button it binds. The processor
+    // under its own type; the base class's `processor` is the same object.
+    HalvoProcessor& halvoProcessor;
     tarnel::ui::TarnelLookAndFeel lookAndFeel;
 
     std::unique_ptr<tarnel::ui::LabeledKnob> freqKnob;
