@@ -33,6 +33,10 @@
  #define HALVO_COUNT_ALLOCATIONS 0
 #endif
 
+// The counter, the allocator replacements and the tests' helpers exist only
+// where the counting does.
+#if HALVO_COUNT_ALLOCATIONS
+
 namespace
 {
     std::atomic<bool> armed { false };
@@ -71,8 +75,6 @@ namespace
         ~AllocationCounter() { armed = false; }
     };
 }
-
-#if HALVO_COUNT_ALLOCATIONS
 
 extern "C"
 {
@@ -135,8 +137,6 @@ void operator delete[] (void* p, std::align_val_t) noexcept              { relea
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept   { release (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 
-#endif
-
 using namespace halvo_test;
 
 namespace
@@ -175,6 +175,8 @@ namespace
         return s;
     }
 }
+
+#endif
 
 TEST (ProcessorAllocations, ProcessBlockAllocatesNothing)
 {
