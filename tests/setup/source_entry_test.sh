@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The set-up's Debian 13 source entry is built from the archive that apt
 # already uses for the running release. Each case lays out an apt
-# configuration folder and checks the entry debian_source_stanza prints.
+# configuration folder and checks the entry debian_source_stanza prints; the
+# archives are local folders (file: URIs), which apt takes as it takes any.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$here/scripts/setup-common.sh"
@@ -32,51 +33,51 @@ stanza() { # URI [Signed-By value]
 fresh
 cat > "$tmp/etc/sources.list.d/a-other.sources" <<'S'
 Types: deb
-URIs: https://vendor.example/apt
+URIs: file:/srv/vendor/apt
 Suites: nodistro
 Components: main
 S
 cat > "$tmp/etc/sources.list.d/debian.sources" <<'S'
 # the mirror this machine uses
 Types: deb deb-src
-URIs: http://mirror.example/debian http://second.example/debian
+URIs: file:/srv/mirror/debian file:/srv/second/debian
 Suites: bookworm-updates bookworm
 Components: main contrib
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb
-URIs: http://mirror.example/debian-security
+URIs: file:/srv/mirror/debian-security
 Suites: bookworm-security
 Components: main
 S
 check "deb822: the entry for the release, first URI, its keyring" \
-  "$(stanza http://mirror.example/debian /usr/share/keyrings/debian-archive-keyring.gpg)"
+  "$(stanza file:/srv/mirror/debian /usr/share/keyrings/debian-archive-keyring.gpg)"
 
 fresh
 cat > "$tmp/etc/sources.list.d/debian.sources" <<'S'
 Types: deb
-URIs: http://disabled.example/debian
+URIs: file:/srv/disabled/debian
 Suites: bookworm
 Components: main
 Enabled: no
 
 Types: deb-src
-URIs: http://source-only.example/debian
+URIs: file:/srv/source-only/debian
 Suites: bookworm
 Components: main
 
 Types: deb
-URIs: http://cache.example:3142/debian
+URIs: file:/srv/cache/debian
 Suites: bookworm
 Components: main
 S
 check "deb822: disabled and source-only entries are passed over; no keyring, none written" \
-  "$(stanza http://cache.example:3142/debian)"
+  "$(stanza file:/srv/cache/debian)"
 
 fresh
 cat > "$tmp/etc/sources.list.d/debian.sources" <<'S'
 Types: deb
-URIs: http://mirror.example/debian
+URIs: file:/srv/mirror/debian
 Suites: bookworm
 Components: main
 Signed-By:
@@ -86,7 +87,7 @@ Signed-By:
  -----END PGP PUBLIC KEY BLOCK-----
 S
 check "deb822: an inlined key is kept as written" \
-  "$(printf '%s\n%s' "$(stanza http://mirror.example/debian)" 'Signed-By:
+  "$(printf '%s\n%s' "$(stanza file:/srv/mirror/debian)" 'Signed-By:
  -----BEGIN PGP PUBLIC KEY BLOCK-----
  .
  mQINBGPL0BUBEADmW5NdOOHwPIJlgPu6JDcKw/NZJPR8lsD3K87ZM18gzyQZJD+w
@@ -94,29 +95,29 @@ check "deb822: an inlined key is kept as written" \
 
 fresh
 cat > "$tmp/etc/sources.list" <<'S'
-# deb http://commented.example/debian bookworm main
-deb-src http://source-only.example/debian bookworm main
-deb http://mirror.example/debian-security bookworm-security main
-deb [ arch=amd64 signed-by=/etc/apt/keyrings/debian.gpg ] http://mirror.example/debian bookworm main contrib
+# deb file:/srv/commented/debian bookworm main
+deb-src file:/srv/source-only/debian bookworm main
+deb file:/srv/mirror/debian-security bookworm-security main
+deb [ arch=amd64 signed-by=/etc/apt/keyrings/debian.gpg ] file:/srv/mirror/debian bookworm main contrib
 S
 cat > "$tmp/etc/sources.list.d/debian.sources" <<'S'
 Types: deb
-URIs: http://later.example/debian
+URIs: file:/srv/later/debian
 Suites: bookworm
 Components: main
 S
 check "one-line sources.list comes first; options and keyring read" \
-  "$(stanza http://mirror.example/debian /etc/apt/keyrings/debian.gpg)"
+  "$(stanza file:/srv/mirror/debian /etc/apt/keyrings/debian.gpg)"
 
 fresh
-printf 'deb http://mirror.example/debian-security bookworm-security main\n' > "$tmp/etc/sources.list"
-printf 'deb http://b.example/debian bookworm main\n' > "$tmp/etc/sources.list.d/b.list"
-printf 'Types: deb\nURIs: http://a.example/debian\nSuites: bookworm\n' > "$tmp/etc/sources.list.d/a.sources"
-printf 'deb http://ignored.example/debian bookworm main\n' > "$tmp/etc/sources.list.d/c.list.disabled"
-check "sources.list.d in file-name order, either format" "$(stanza http://a.example/debian)"
+printf 'deb file:/srv/mirror/debian-security bookworm-security main\n' > "$tmp/etc/sources.list"
+printf 'deb file:/srv/b/debian bookworm main\n' > "$tmp/etc/sources.list.d/b.list"
+printf 'Types: deb\nURIs: file:/srv/a/debian\nSuites: bookworm\n' > "$tmp/etc/sources.list.d/a.sources"
+printf 'deb file:/srv/ignored/debian bookworm main\n' > "$tmp/etc/sources.list.d/c.list.disabled"
+check "sources.list.d in file-name order, either format" "$(stanza file:/srv/a/debian)"
 
 fresh
-printf 'deb http://mirror.example/debian bullseye main\n' > "$tmp/etc/sources.list"
+printf 'deb file:/srv/mirror/debian bullseye main\n' > "$tmp/etc/sources.list"
 check "no entry for the running release" "none"
 
 rm -rf "$tmp/etc"
