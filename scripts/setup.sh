@@ -35,13 +35,11 @@ if [ ! -f "$JUCE_DIR/CMakeLists.txt" ]; then
     require_root "adding $src_list"
     echo "setup: adding $src_list"
     as_root "adding $src_list" tee "$src_list" >/dev/null <<<"$entry"
-    updated=0
-    apt_update
   fi
   tmp="$here/third_party/.juce-fetch"
   rm -rf "$tmp"; mkdir -p "$tmp"
   # apt-get source needs no root; only refreshing apt's lists (when they do not
-  # know Debian 13's sources yet) does.
+  # know Debian 13's sources yet, as after adding the entry) does.
   fetch() { (cd "$tmp" && apt-get source -qq "juce/trixie" >/dev/null 2>&1); }
   if ! fetch; then
     updated=0
