@@ -145,52 +145,39 @@ double levelDb (const juce::AudioBuffer<float>& audio, int startSample)
 
 namespace
 {
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file, juce::String& error)
+// Reads a whole WAV file as float samples. With floatOnly, anything but 32-bit
+// float is refused: other formats would arrive converted, so rounded.
+bool readWavSamples (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error,
+                     bool floatOnly)
 {
     auto stream = file.createInputStream();
     if (stream == nullptr)
     {
         error = "cannot open " + file.getFullPathName();
-        return {};
+        return false;
     }
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
+    {
         error = "cannot read WAV file " + file.getFullPathName();
-    return reader;
-}
-
-void readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio, double& sampleRate)
-{
-    audio.setSize ((int) reader.numChannels, (int) reader.lengthInSamples);
-    reader.read (&audio, 0, (int) reader.lengthInSamples, 0, true, true);
-    sampleRate = reader.sampleRate;
-}
-
-// Only float samples arrive unchanged; any other format would be converted on
-// the way in and so compared after rounding.
-bool readFloatWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
-{
-    const auto reader = openWav (file, error);
-    if (reader == nullptr)
         return false;
-    if (! reader->usesFloatingPointData || reader->bitsPerSample != 32)
+    }
+    if (floatOnly && (! reader->usesFloatingPointData || reader->bitsPerSample != 32))
     {
         error = file.getFileName() + " is not 32-bit float audio";
         return false;
     }
-    readAll (*reader, audio, sampleRate);
+    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    sampleRate = reader->sampleRate;
     return true;
 }
 } // namespace
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
 {
-    const auto reader = openWav (file, error);
-    if (reader == nullptr)
-        return false;
-    readAll (*reader, audio, sampleRate);
-    return true;
+    return readWavSamples (file, audio, sampleRate, error, false);
 }
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
@@ -222,7 +209,7 @@ WavComparison compareWavFiles (const juce::File& reference, const juce::File& ot
     WavComparison result;
     juce::AudioBuffer<float> a, b;
     double rateA = 0.0, rateB = 0.0;
-    if (! readFloatWav (reference, a, rateA, result.error) || ! readFloatWav (other, b, rateB, result.error))
+    if (! readWavSamples (reference, a, rateA, result.error, true) || ! readWavSamples (other, b, rateB, result.error, true))
         return result;
 
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples() || ! juce::exactlyEqual (rateA, rateB))
