@@ -28,19 +28,11 @@ int main (int argc, char** argv)
     juce::MidiBuffer midi;
     Subject subject; // no readouts: through VST3 a host sees only the audio
 
-    // The plug-in works with its parameters' raw values, which the framework
-    // derives from the normalised defaults through the parameter's own
-    // conversion (snapped to the range's step: 6500 Hz stays 6500, where the
-    // bare range's round trip gives 6500.0005); the plain loop gets the same.
-    auto rawDefault = [] (const juce::NormalisableRange<float>& range, float plainDefault)
-    {
-        const juce::AudioParameterFloat floatParameter (juce::ParameterID { "p", 1 }, "p", range, plainDefault);
-        const juce::RangedAudioParameter& parameter = floatParameter;
-        return parameter.convertFrom0to1 (parameter.getDefaultValue());
-    };
-    subject.freq = rawDefault ({ 3000.0f, 12000.0f, 1.0f, 0.6f }, 6500.0f);
-    subject.threshold = rawDefault ({ -60.0f, 0.0f, 0.1f }, -30.0f);
-    subject.range = rawDefault ({ 0.0f, 18.0f, 0.1f }, 10.0f);
+    // A new instance's raw values are exactly its plain defaults; the plain
+    // loop gets the same.
+    subject.freq = 6500.0f;
+    subject.threshold = -30.0f;
+    subject.range = 10.0f;
     subject.prepare = [&] (int channels, int block)
     {
         plugin->releaseResources();

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "editor_test_support.h"
 #include "processor/HalvoProcessor.h"
 #include "processor_test_util.h"
+#include "tools/common/MessageLoop.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -153,7 +153,7 @@ namespace
         TimerThreadKeeper()
         {
             startTimer (1);
-            running = editortest::pumpUntil ([this] { return fired; });
+            running = halvo::messageloop::runUntil ([this] { return fired; }, 5000);
             stopTimer();
         }
 
