@@ -110,7 +110,18 @@ AudioThread::AudioThread (juce::AudioProcessor& p, juce::AudioBuffer<float> a, i
                           std::function<void (int)> callback)
     : juce::Thread ("halvo audio"), plugin (p), audio (std::move (a)), blockSize (bs), onBlock (std::move (callback))
 {
-    startRealtimeThread (juce::Thread::RealtimeOptions{}.withApproximateAudioProcessingTime (blockSize, 44100.0));
+    // As a host does: ask for real-time priority, and where the system refuses
+    // it (an ordinary user without real-time rights, as on a default Debian
+    // system), play the audio on an ordinary thread instead.
+    if (startRealtimeThread (juce::Thread::RealtimeOptions{}.withApproximateAudioProcessingTime (blockSize, 44100.0)))
+        return;
+
+    static std::atomic<bool> told { false };
+    if (! told.exchange (true))
+        std::cerr << "note: the system refused real-time priority for the audio thread; it runs as an ordinary thread\n";
+
+    if (! startThread (juce::Thread::Priority::high))
+        std::cerr << "error: could not start the audio thread\n";
 }
 
 AudioThread::~AudioThread()
