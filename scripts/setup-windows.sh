@@ -29,11 +29,10 @@ fetch_source() { # $1 = source package, $2 = folder name under win-src, $3... = 
   local dest="$SRC_DIR/$2"
   [ -f "$dest/.fetched" ] && return 0
   echo "setup-windows: fetching Debian source package $1"
-  apt_update
   local tmp="$SRC_DIR/.fetch-$2"
   rm -rf "$tmp" "$dest"; mkdir -p "$tmp" "$dest"
   # The upstream tarball only (the archive serves it; apt checks its hash).
-  (cd "$tmp" && apt-get source --tar-only -qq "$1/trixie" >/dev/null 2>&1)
+  fetch_source_package setup-windows "$tmp" "$1/trixie" --tar-only
   local tarball
   tarball=$(find "$tmp" -maxdepth 1 -name '*.orig.tar.*' ! -name '*.asc' | head -n1)
   [ -n "$tarball" ] || { echo "setup-windows: source of $1 not found" >&2; exit 1; }

@@ -38,14 +38,7 @@ if [ ! -f "$JUCE_DIR/CMakeLists.txt" ]; then
   fi
   tmp="$here/third_party/.juce-fetch"
   rm -rf "$tmp"; mkdir -p "$tmp"
-  # apt-get source needs no root; only refreshing apt's lists (when they do not
-  # know Debian 13's sources yet, as after adding the entry) does.
-  fetch() { (cd "$tmp" && apt-get source -qq "juce/trixie" >/dev/null 2>&1); }
-  if ! fetch; then
-    updated=0
-    apt_update
-    fetch || { echo "setup: apt-get source juce/trixie failed (is $src_list's archive reachable?)" >&2; exit 1; }
-  fi
+  fetch_source_package setup "$tmp" juce/trixie
   d=$(find "$tmp" -maxdepth 1 -mindepth 1 -type d -name 'juce-*' | head -n1)
   [ -n "$d" ] && [ -f "$d/CMakeLists.txt" ] || { echo "setup: JUCE source not found" >&2; exit 1; }
   rm -rf "$JUCE_DIR"
