@@ -5,10 +5,12 @@
 #      (Contents/x86_64-win/TARNEL HALVO.vst3 + Contents/Resources/moduleinfo.json);
 #   2. objdump: the DLL exports exactly GetPluginFactory, InitDll, ExitDll and
 #      imports only Windows system DLLs;
-#   3. the host-level tests, cross-built, run under Wine against the Windows bundle;
+#   3. the host-level tests, cross-built, run under Xvfb + Wine against the
+#      Windows bundle (the editor's tests open and close it in real windows);
 #   4. the same test signal rendered through the Linux and the Windows bundle
 #      must match within a tolerance (see scripts/windows/compare-renders.sh);
-#   5. the editor opened in a window under Xvfb + Wine, screenshot saved to
+#   5. the editor opened in a window under Xvfb + Wine while audio plays, then
+#      closed, the tool exiting by itself; screenshot saved to
 #      build-win/editor-wine.png.
 # Needs the Linux build (./test.sh or ./build.sh) for step 4; builds what it lacks.
 set -euo pipefail
@@ -50,13 +52,22 @@ export WINEPREFIX="$(realpath -m "$WIN_BUILD_DIR")/wineprefix" WINEDEBUG=-all WI
 wine="timeout 600 /usr/lib/wine/wine64"
 # Ends this prefix's wineserver (started by the build's juce_vst3_helper or below) on exit.
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+# The wineserver keeps the desktop of the display it started on: end it before
+# and after a run on an Xvfb display of its own.
+end_wineserver() { /usr/lib/wine/wineserver -k 2>/dev/null || true; /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 winpath() { local p; p="$(realpath "$1")"; echo "Z:${p//\//\\}"; }
 
-step "host-level tests under Wine"
-# Headless (no X display for Wine): the editor-window tests skip themselves;
-# the editor is opened under Xvfb below instead.
-env -u DISPLAY HALVO_VST3_BUNDLE="$(winpath "$bundle")" $wine "$WIN_BUILD_DIR/tests/halvo_host_tests.exe" --gtest_brief=1
+step "host-level tests under Xvfb + Wine"
+# Xvfb runs no window manager, and for a window the window manager manages Wine
+# waits two seconds for it to acknowledge each hide: with the editor opened and
+# closed 50 times that is most of this step. The tests' windows are left
+# unmanaged instead (for this program only; the screenshot below keeps the default).
+$wine reg add 'HKCU\Software\Wine\AppDefaults\halvo_host_tests.exe\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+end_wineserver
+HALVO_VST3_BUNDLE="$(winpath "$bundle")" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  $wine "$WIN_BUILD_DIR/tests/halvo_host_tests.exe" --gtest_brief=1
+end_wineserver
 
 step "render through the Linux and the Windows build and compare"
 [ -f "$LINUX_BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$LINUX_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Opens the Windows build's editor under Xvfb + Wine (through the Windows test
 # tools' halvo_editor_show, which hosts it like a DAW) and saves a screenshot
-# of the X screen while it is up. Fails when the editor cannot be created or
-# does not report 640 x 400; what Wine renders is reported, not judged (Wine's
+# of the X screen while it is up. Fails unless the editor opens at 640 x 400,
+# audio is processed while it is open, and the tool closes it and exits by
+# itself with code 0. What Wine renders is reported, not judged (Wine's
 # Direct2D is incomplete), with Wine's error lines kept in the log beside it.
 #
 # usage: editor-screenshot.sh WINDOWS_BUILD_DIR OUT.png
@@ -48,11 +49,20 @@ grep -q "^editor 640 x 400" "$log" || {
   echo "editor-screenshot: no editor of 640 x 400 was opened; the tool's log:" >&2; cat "$log" >&2; exit 1; }
 echo "editor-screenshot: $(grep '^editor' "$log" | head -n1) opened; screenshot $png"
 rc=$(cat "$log.rc" 2>/dev/null || echo "?")
+failed=0
 case "$rc" in
   0) ;;
-  124) echo "editor-screenshot: note: the tool did not exit within 30 s (it was stopped) after the window had been up" ;;
-  *) echo "editor-screenshot: note: the tool exited with code $rc after the window had been up" ;;
+  124) echo "editor-screenshot: the tool did not exit within 30 s (it was stopped): closing the editor hung" >&2; failed=1 ;;
+  *) echo "editor-screenshot: the tool exited with code $rc after the window had been up" >&2; failed=1 ;;
 esac
+closed=$(grep "^editor closed; " "$log" | head -n1 || true)
+if [ -z "$closed" ]; then
+  echo "editor-screenshot: the tool never reported closing the editor" >&2; failed=1
+elif ! grep -Eq "^editor closed; [1-9][0-9]* blocks processed" <<<"$closed"; then
+  echo "editor-screenshot: no audio was processed while the editor was open ($closed)" >&2; failed=1
+else
+  echo "editor-screenshot: $closed"
+fi
 if [ -f "$png" ]; then
   colours=$(convert "$png" -format "%k" info:)
   echo "editor-screenshot: the screen shows $colours distinct colours"
@@ -66,4 +76,4 @@ if grep -q "CreateSwapChainForComposition.*stub" "$log"; then
   echo "editor-screenshot: Direct2D renderer presents each window through such a DirectComposition swap chain:"
   echo "editor-screenshot: under this Wine the editor's window is created but nothing it paints reaches the screen."
 fi
-exit 0
+[ $failed = 0 ] || { echo "editor-screenshot: the tool's log: $log" >&2; exit 1; }

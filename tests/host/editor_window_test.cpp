@@ -1,5 +1,6 @@
-// The plug-in's editor through the built bundle, in a real window: these need
-// an X display (test.sh runs them under Xvfb when there is none).
+// The plug-in's editor through the built bundle, in a real window: on Linux
+// these need an X display (test.sh runs them under Xvfb when there is none;
+// build-windows.sh runs the Windows build's under Xvfb + Wine).
 
 #include "EditorWindow.h"
 #include "HostTestSupport.h"
@@ -13,8 +14,12 @@ namespace
 {
     bool haveDisplay()
     {
+       #if JUCE_WINDOWS
+        return true; // a Windows session always has its desktop
+       #else
         const auto* display = std::getenv ("DISPLAY");
         return display != nullptr && *display != 0;
+       #endif
     }
 
     // Every parameter change and gesture the plug-in reports to its host.
@@ -108,6 +113,10 @@ TEST (HostEditor, OpensAtFixedSizeCannotBeResizedAndClosesCleanly)
 
 TEST (HostEditor, WindowShowsTheEditorWithLiveMeters)
 {
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "judges the window's pixels, captured from an X server: the Windows build runs only under "
+                    "Wine here, whose Direct2D presentation is a stub (the editor's window stays black)";
+   #endif
     if (! haveDisplay())
         GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
 
