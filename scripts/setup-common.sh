@@ -4,10 +4,11 @@
 #   as_root WHY CMD...             runs CMD as root (directly, or through sudo)
 #   apt_update                     runs apt-get update at most once (until updated=0)
 #   install_missing LABEL PKG...   installs the PKGs that are not installed yet
-#   fetch_source_package LABEL DIR SPEC [OPTION...]
-#                                  runs apt-get source OPTION... SPEC in DIR without
-#                                  root; refreshes apt's lists (root) only when
-#                                  that fails, then tries once more
+#   fetch_source_package LABEL DIR PACKAGE [OPTION...]
+#                                  runs apt-get source OPTION... PACKAGE in DIR
+#                                  without root; when that fails and apt's lists
+#                                  were not refreshed in this run, refreshes them
+#                                  (root) and tries once more
 #   debian_source_stanza ETC CODENAME SUITE TYPE
 #                                  prints a deb822 entry of TYPE for SUITE on the
 #                                  archive that ETC/sources.list(.d) already uses
@@ -54,21 +55,17 @@ install_missing() {
     apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
 }
 
-# apt-get source needs no root: it fails only when apt's lists do not know the
-# package yet (as right after the source entry was added). Then the lists are
-# refreshed, once per run even if an install refreshed them before the entry
-# existed, and the fetch is tried again.
-sources_refreshed=0
+# apt-get source needs no root: it fails when apt's lists do not know the
+# package yet (as right after the source entry was added, which is why adding
+# it sets updated=0). Only then are the lists refreshed and the fetch tried again.
 fetch_source_package() {
-  local label="$1" dir="$2" spec="$3"; shift 3
-  (cd "$dir" && apt-get source -qq "$@" "$spec" >/dev/null 2>&1) && return 0
-  if [ $sources_refreshed = 0 ]; then
-    updated=0
+  local label="$1" dir="$2" package="$3"; shift 3
+  (cd "$dir" && apt-get source -qq "$@" "$package" >/dev/null 2>&1) && return 0
+  if [ $updated = 0 ]; then
     apt_update
-    sources_refreshed=1
-    (cd "$dir" && apt-get source -qq "$@" "$spec" >/dev/null 2>&1) && return 0
+    (cd "$dir" && apt-get source -qq "$@" "$package" >/dev/null 2>&1) && return 0
   fi
-  echo "$label: apt-get source $spec failed (is the archive of /etc/apt/sources.list.d/trixie-src.sources reachable?)" >&2
+  echo "$label: apt-get source $package failed (is the archive of /etc/apt/sources.list.d/trixie-src.sources reachable?)" >&2
   exit 1
 }
 

@@ -35,6 +35,8 @@ if [ ! -f "$JUCE_DIR/CMakeLists.txt" ]; then
     require_root "adding $src_list"
     echo "setup: adding $src_list"
     as_root "adding $src_list" tee "$src_list" >/dev/null <<<"$entry"
+    # Lists refreshed by an install above predate the entry.
+    updated=0
   fi
   tmp="$here/third_party/.juce-fetch"
   rm -rf "$tmp"; mkdir -p "$tmp"
